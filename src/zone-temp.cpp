@@ -44,7 +44,7 @@ const char *read_sensor_text(sensor_text *text) {
     text->length = std::fread(text->bytes, 1, sizeof text->bytes, file);
     // A sensor that is not ready fails the read (EIO, ENODATA, EAGAIN, ...):
     // that is reported, never retried.
-    const char *reason = std::ferror(file) ? std::strerror(errno) : nullptr;
+    const char *reason = std::ferror(file) != 0 ? std::strerror(errno) : nullptr;
     std::fclose(file);
     if (reason == nullptr && text->length == 0) {
         reason = "empty file";
@@ -65,7 +65,7 @@ const char *parse_millidegrees(sensor_text *text, int *millidegrees) {
     if (end == text->bytes) {
         return "not a temperature";
     }
-    while (std::isspace(static_cast<unsigned char>(*end))) {
+    while (std::isspace(static_cast<unsigned char>(*end)) != 0) {
         ++end;
     }
     if (*end != '\0') {

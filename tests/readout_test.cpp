@@ -1,11 +1,10 @@
 // Runs the built command against sensor files written here and checks the
 // exact bytes it prints, its standard error and its exit status.
 
-#include "run_program.h"
+#include "sensor_fixture.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,43 +14,7 @@
 
 namespace {
 
-const std::string fixture_sensor = FIXTURE_SENSOR;
-const std::string fixture_zone = fixture_sensor.substr(0, fixture_sensor.rfind('/'));
-
-// The icon U+F2C9, a space, the degrees, the degree sign, "C", a space, a line feed.
-std::string readout(const std::string &degrees) {
-    return "\xEF\x8B\x89 " + degrees + "\xC2\xB0" + "C \n";
-}
-
-std::string sensor_error(const std::string &reason) {
-    return "zone-temp: " + fixture_sensor + ": " + reason + "\n";
-}
-
-void remove_tree(const std::string &path) {
-    std::string command = "rm -rf '" + path + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-void write_sensor(const std::string &content) {
-    std::ofstream file(fixture_sensor, std::ios::binary | std::ios::trunc);
-    file << content;
-    file.close();
-    ASSERT_TRUE(file.good()) << "cannot write " << fixture_sensor;
-}
-
-program_result run_fixture(std::vector<std::string> args = {}, const std::string &input = "",
-                           stdout_mode mode = stdout_mode::pipe) {
-    args.insert(args.begin(), FIXTURE_BINARY);
-    return run_program(args, input, mode);
-}
-
-class Readout : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        remove_tree(fixture_zone);
-        ASSERT_EQ(std::system(("mkdir -p '" + fixture_zone + "'").c_str()), 0);
-    }
-};
+using Readout = SensorTest;
 
 void expect_reading(const program_result &result, const std::string &degrees) {
     EXPECT_EQ(result.exit_status, 0) << describe(result);
@@ -143,7 +106,7 @@ TEST_F(Readout, ReportsAMissingSensorFile) {
 }
 
 TEST_F(Readout, ReportsAMissingZone) {
-    remove_tree(fixture_zone);
+    remove_zone();
     expect_sensor_error(run_fixture(), "No such file or directory");
 }
 

@@ -1,0 +1,46 @@
+#include "sensor_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+
+const std::string fixture_sensor = FIXTURE_SENSOR;
+
+namespace {
+
+const std::string fixture_zone = fixture_sensor.substr(0, fixture_sensor.rfind('/'));
+
+void run_shell(const std::string &command) {
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+} // namespace
+
+std::string readout(const std::string &degrees) {
+    return "\xEF\x8B\x89 " + degrees + "\xC2\xB0" + "C \n";
+}
+
+std::string sensor_error(const std::string &reason) {
+    return "zone-temp: " + fixture_sensor + ": " + reason + "\n";
+}
+
+void write_sensor(const std::string &content) {
+    std::ofstream file(fixture_sensor, std::ios::binary | std::ios::trunc);
+    file << content;
+    file.close();
+    ASSERT_TRUE(file.good()) << "cannot write " << fixture_sensor;
+}
+
+program_result run_fixture(std::vector<std::string> args, const std::string &input,
+                           stdout_mode mode) {
+    args.insert(args.begin(), FIXTURE_BINARY);
+    return run_program(args, input, mode);
+}
+
+void SensorTest::SetUp() {
+    remove_zone();
+    run_shell("mkdir -p '" + fixture_zone + "'");
+}
+
+void SensorTest::remove_zone() {
+    run_shell("rm -rf '" + fixture_zone + "'");
+}

@@ -1,0 +1,32 @@
+// The fixture sensor file that the test build of zone-temp reads, and what
+// that build prints.
+#pragma once
+
+#include "run_program.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern const std::string fixture_sensor;
+
+// The icon U+F2C9, a space, the degrees, the degree sign, "C", a space, a line feed.
+std::string readout(const std::string &degrees);
+
+// The error line for a sensor file that gives no reading.
+std::string sensor_error(const std::string &reason);
+
+// Replaces the fixture sensor file's content, byte for byte.
+void write_sensor(const std::string &content);
+
+// Runs the test build with these arguments, standard input and standard output.
+program_result run_fixture(std::vector<std::string> args = {}, const std::string &input = "",
+                           stdout_mode mode = stdout_mode::pipe);
+
+// Starts each test with an empty fixture zone directory.
+class SensorTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    static void remove_zone();
+};
