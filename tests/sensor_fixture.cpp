@@ -1,6 +1,6 @@
 #include "sensor_fixture.h"
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 const std::string fixture_sensor = FIXTURE_SENSOR;
@@ -8,10 +8,6 @@ const std::string fixture_sensor = FIXTURE_SENSOR;
 namespace {
 
 const std::string fixture_zone = fixture_sensor.substr(0, fixture_sensor.rfind('/'));
-
-void run_shell(const std::string &command) {
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 } // namespace
 
@@ -38,9 +34,9 @@ program_result run_fixture(std::vector<std::string> args, const std::string &inp
 
 void SensorTest::SetUp() {
     remove_zone();
-    run_shell("mkdir -p '" + fixture_zone + "'");
+    std::filesystem::create_directories(fixture_zone);
 }
 
 void SensorTest::remove_zone() {
-    run_shell("rm -rf '" + fixture_zone + "'");
+    std::filesystem::remove_all(fixture_zone);
 }
