@@ -129,23 +129,13 @@ TEST_F(ReadoutProperty, EveryContentGivesTheRightLineOrOneError) {
     for (unsigned long i = 0; i < cases_per_kind * 3; ++i) {
         std::string content;
         std::optional<std::string> degrees;
-        switch (i % 3) {
-        case 0: {
-            long long value = any_int(random);
-            content = format_integer(random, value);
-            degrees = expected_degrees(value);
-            break;
-        }
-        case 1: {
-            long long value = integer_near_the_edges(random);
-            content = format_integer(random, value);
-            degrees = expected_degrees(value);
-            break;
-        }
-        default:
+        if (i % 3 == 2) {
             content = random_bytes(random);
             degrees = expected_degrees(content);
-            break;
+        } else {
+            long long value = i % 3 == 0 ? any_int(random) : integer_near_the_edges(random);
+            content = format_integer(random, value);
+            degrees = expected_degrees(value);
         }
         SCOPED_TRACE("case " + std::to_string(i) + ", sensor holds \"" + printable(content) + "\"");
         check_run(content, degrees);

@@ -1,7 +1,6 @@
 #include "run_program.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -35,7 +34,7 @@ pipe_fds make_pipe() {
 void drain(int out_fd, int err_fd, std::string *out, std::string *err) {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string *sinks[2] = {out, err};
-    int open_count = (out_fd >= 0) + (err_fd >= 0);
+    int open_count = 2;
     while (open_count > 0) {
         int ready = poll(fds, 2, -1);
         if (ready < 0 && errno == EINTR) {
