@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zone-temp: print the temperature of one thermal zone as a single line
 // for a desktop panel or status bar.
 //
@@ -6,12 +7,15 @@
 // tempN_input files use the same form.  The line printed is the icon
 // U+F2C9, a space, the whole degrees, "°C", a space and a line feed.
 
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+// The C library's own headers, not <cstdio> and the like: libstdc++'s
+// wrappers are configured for glibc and do not build against musl.
+#include <ctype.h>
+#include <errno.h>
+#include <limits.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #ifndef SENSOR_PATH
 #define SENSOR_PATH "/sys/class/thermal/thermal_zone7/temp"
@@ -33,19 +37,19 @@ struct sensor_text {
 // Each step below returns nullptr on success, or the reason it failed.
 
 const char *read_sensor_text(sensor_text *text) {
-    std::FILE *file = std::fopen(sensor_path, "r");
+    FILE *file = fopen(sensor_path, "r");
     if (file == nullptr) {
-        return std::strerror(errno);
+        return strerror(errno);
     }
     // One read of a sysfs attribute returns the whole value, so the stream
     // needs no buffer of its own.
-    std::setvbuf(file, nullptr, _IONBF, 0);
+    setvbuf(file, nullptr, _IONBF, 0);
     // Asking for one byte more than fits tells an over-long file apart.
-    text->length = std::fread(text->bytes, 1, sizeof text->bytes, file);
+    text->length = fread(text->bytes, 1, sizeof text->bytes, file);
     // A sensor that is not ready fails the read (EIO, ENODATA, EAGAIN, ...):
     // that is reported, never retried.
-    const char *reason = std::ferror(file) != 0 ? std::strerror(errno) : nullptr;
-    std::fclose(file);
+    const char *reason = ferror(file) != 0 ? strerror(errno) : nullptr;
+    fclose(file);
     if (reason == nullptr && text->length == 0) {
         reason = "empty file";
     }
@@ -55,17 +59,17 @@ const char *read_sensor_text(sensor_text *text) {
 // An optional sign and decimal digits with nothing but white space around
 // them, in the range of the kernel's int.
 const char *parse_millidegrees(sensor_text *text, int *millidegrees) {
-    if (text->length > sensor_text_max || std::memchr(text->bytes, '\0', text->length) != nullptr) {
+    if (text->length > sensor_text_max || memchr(text->bytes, '\0', text->length) != nullptr) {
         return "not a temperature";
     }
     text->bytes[text->length] = '\0';
     char *end = nullptr;
     errno = 0;
-    long value = std::strtol(text->bytes, &end, 10);
+    long value = strtol(text->bytes, &end, 10);
     if (end == text->bytes) {
         return "not a temperature";
     }
-    while (std::isspace(static_cast<unsigned char>(*end)) != 0) {
+    while (isspace(static_cast<unsigned char>(*end)) != 0) {
         ++end;
     }
     if (*end != '\0') {
@@ -81,8 +85,8 @@ const char *parse_millidegrees(sensor_text *text, int *millidegrees) {
 int print_readout(int degrees) {
     // A line that never reached the panel is a failure, so the flush is
     // checked here rather than left to exit().
-    if (std::printf("\uF2C9 %d\u00B0C \n", degrees) < 0 || std::fflush(stdout) == EOF) {
-        std::fprintf(stderr, "zone-temp: write error: %s\n", std::strerror(errno));
+    if (printf("\uF2C9 %d\u00B0C \n", degrees) < 0 || fflush(stdout) == EOF) {
+        fprintf(stderr, "zone-temp: write error: %s\n", strerror(errno));
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;
@@ -98,7 +102,7 @@ int main() {
         reason = parse_millidegrees(&text, &millidegrees);
     }
     if (reason != nullptr) {
-        std::fprintf(stderr, "zone-temp: %s: %s\n", sensor_path, reason);
+        fprintf(stderr, "zone-temp: %s: %s\n", sensor_path, reason);
         return EXIT_FAILURE;
     }
     // Integer division truncates toward zero: the fraction is dropped, never
