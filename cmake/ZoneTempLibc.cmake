@@ -104,10 +104,13 @@ function(zone_temp_link target)
             -fPIE -fno-exceptions -fno-rtti)
         # The link options come before the objects and the libraries after
         # them, the order a static PIE needs: rcrt1.o relocates the program
-        # itself at start-up, as the dynamic loader would.
+        # itself at start-up, as the dynamic loader would.  It does not make
+        # the relocated data read-only afterwards, so a RELRO segment would
+        # protect nothing and only split the writable data over two pages,
+        # each a page fault at every start.
         set(lib ${ZONE_TEMP_MUSL_LIB_DIR})
-        target_link_options(${target} PRIVATE -static-pie -nostdlib ${lib}/rcrt1.o ${lib}/crti.o
-            ${crtbegin})
+        target_link_options(${target} PRIVATE -static-pie -nostdlib -Wl,-z,norelro
+            ${lib}/rcrt1.o ${lib}/crti.o ${crtbegin})
         target_link_libraries(${target} PRIVATE ${lib}/libc.a ${libgcc} ${crtend} ${lib}/crtn.o)
     endif()
 endfunction()
