@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds the command thousands of generated sensor contents and checks that
 // every run either prints exactly the right line or reports one error line.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built command against sensor files written here and checks the
 // exact bytes it prints, its standard error and its exit status.
 
@@ -64,6 +65,8 @@ TEST_F(Readout, ShowsWholeDegreesTruncatedTowardZero) {
         {"+47250\n", "47"},
         {"047250\n", "47"},
         {" 47250 \n", "47"},
+        // The longest content read: 32 bytes.
+        {"0000000000000000000000000047250\n", "47"},
     };
     for (const reading_case &c : cases) {
         SCOPED_TRACE(testing::Message() << "sensor holds \"" << c.content << "\"");
@@ -89,6 +92,8 @@ TEST_F(Readout, ReportsTextThatIsNoTemperature) {
         {"0x1F\n", "not a temperature"},
         {"47250\n61000\n", "not a temperature"},
         {std::string("47") + '\0' + "250\n", "not a temperature"},
+        // One byte more than the longest content read.
+        {"00000000000000000000000000047250\n", "not a temperature"},
         {std::string(4096, '4'), "not a temperature"},
         {"2147483648\n", "temperature out of range"},
         {"-2147483649\n", "temperature out of range"},
@@ -118,12 +123,11 @@ TEST_F(Readout, ReportsAFailedRead) {
 }
 
 TEST_F(Readout, ReportsPermissionDenied) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "running as root, which reads the file whatever its mode";
-    }
     write_sensor("47250\n");
     ASSERT_EQ(chmod(fixture_sensor.c_str(), 0), 0) << std::strerror(errno);
-    expect_sensor_error(run_fixture(), "Permission denied");
+    // Root reads the file whatever its mode, so root runs the command as nobody.
+    const run_as user = geteuid() == 0 ? run_as::unprivileged : run_as::caller;
+    expect_sensor_error(run_fixture({}, "", stdout_mode::pipe, user), "Permission denied");
 }
 
 TEST_F(Readout, IgnoresArgumentsAndStandardInput) {
@@ -151,13 +155,20 @@ TEST_F(Readout, ReportsALineThatCouldNotBeWritten) {
         const char *reason;
     };
     const write_case cases[] = {
+        // Standard output is fully buffered here: the flush fails.
         {stdout_mode::dev_full, "No space left on device"},
         {stdout_mode::closed, "Bad file descriptor"},
+        // Nothing of the line may reach a pipe that has no room for all of it.
+        {stdout_mode::full_pipe, "Resource temporarily unavailable"},
+        // A terminal is line buffered: the print itself fails, and the flush
+        // that follows has nothing left to write.
+        {stdout_mode::hung_up_terminal, fixture_io_error},
     };
     for (const write_case &c : cases) {
         SCOPED_TRACE(c.reason);
         program_result result = run_fixture({}, "", c.mode);
         EXPECT_EQ(result.exit_status, 1) << describe(result);
+        EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, std::string("zone-temp: write error: ") + c.reason + "\n");
     }
 }

@@ -1,10 +1,26 @@
+// SPDX-License-Identifier: MIT
 // Runs a program as a child process and collects what it wrote.
 #pragma once
 
 #include <string>
 #include <vector>
 
-enum class stdout_mode { pipe, dev_full, closed };
+enum class stdout_mode {
+    pipe,     // captured
+    dev_full, // every write fails with ENOSPC
+    closed,   // every write fails with EBADF
+    // A non-blocking pipe with room for 8 bytes, less than a whole line: a
+    // line written in one call fails with EAGAIN and none of it arrives, a
+    // line written in pieces arrives in part.  Captured is what follows the
+    // filler.
+    full_pipe,
+    // A pseudo-terminal whose master side is closed: writes fail with EIO.
+    hung_up_terminal,
+};
+
+// Who the child runs as.  Root reads any file whatever its mode, so a test
+// of a refused file runs the command as the unprivileged user "nobody".
+enum class run_as { caller, unprivileged };
 
 struct program_result {
     int exit_status = -1; // -1 unless the program exited normally
@@ -16,7 +32,7 @@ struct program_result {
 // Runs argv[0] (searched on PATH) with argv, standard input holding `input`, standard output as
 // `mode` says and standard error captured.
 program_result run_program(const std::vector<std::string> &argv, const std::string &input = "",
-                           stdout_mode mode = stdout_mode::pipe);
+                           stdout_mode mode = stdout_mode::pipe, run_as user = run_as::caller);
 
 // Makes a result readable in a failed assertion.
 std::string describe(const program_result &result);

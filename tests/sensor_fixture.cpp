@@ -1,9 +1,14 @@
+// SPDX-License-Identifier: MIT
 #include "sensor_fixture.h"
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 const std::string fixture_sensor = FIXTURE_SENSOR;
+
+const char *const fixture_io_error =
+    std::string_view(FIXTURE_LIBC) == "musl" ? "I/O error" : "Input/output error";
 
 namespace {
 
@@ -27,9 +32,9 @@ void write_sensor(const std::string &content) {
 }
 
 program_result run_fixture(std::vector<std::string> args, const std::string &input,
-                           stdout_mode mode) {
+                           stdout_mode mode, run_as user) {
     args.insert(args.begin(), FIXTURE_BINARY);
-    return run_program(args, input, mode);
+    return run_program(args, input, mode, user);
 }
 
 void SensorTest::SetUp() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture sensor file that the test build of zone-temp reads, and what
 // that build prints.
 #pragma once
@@ -11,6 +12,9 @@
 
 extern const std::string fixture_sensor;
 
+// How the test build's C library words EIO: musl and glibc differ.
+extern const char *const fixture_io_error;
+
 // The icon U+F2C9, a space, the degrees, the degree sign, "C", a space, a line feed.
 std::string readout(const std::string &degrees);
 
@@ -22,7 +26,7 @@ void write_sensor(const std::string &content);
 
 // Runs the test build with these arguments, standard input and standard output.
 program_result run_fixture(std::vector<std::string> args = {}, const std::string &input = "",
-                           stdout_mode mode = stdout_mode::pipe);
+                           stdout_mode mode = stdout_mode::pipe, run_as user = run_as::caller);
 
 // Starts each test with an empty fixture zone directory.
 class SensorTest : public ::testing::Test {
