@@ -81,6 +81,9 @@ else()
     endif()
 endif()
 
+# Kept in the cache for the packaging check, which reads it there.
+set(ZONE_TEMP_LINK ${ZONE_TEMP_LINK} CACHE INTERNAL "How zone-temp links its C library")
+
 if(ZONE_TEMP_LINK STREQUAL "musl-static-pie")
     zone_temp_compiler_file(gcc_include_dir include)
     zone_temp_compiler_file(crtbegin crtbeginS.o)

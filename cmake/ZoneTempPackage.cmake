@@ -20,9 +20,10 @@ configure_file(${debian_dir}/copyright.in copyright @ONLY)
 
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Only the package carries the override: it means nothing outside Debian.
 if(ZONE_TEMP_STATIC)
-    # Only the package carries it: it means nothing outside Debian.
-    install(FILES ${debian_dir}/lintian-overrides DESTINATION share/lintian/overrides
+    string(REGEX MATCH "^[a-z]+" libc "${ZONE_TEMP_LINK}")
+    install(FILES ${debian_dir}/${libc}.lintian-overrides DESTINATION share/lintian/overrides
         RENAME zone-temp COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
