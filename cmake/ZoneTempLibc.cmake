@@ -16,7 +16,8 @@
 #                     dynamically.
 #
 # Sets ZONE_TEMP_LINK to musl-static-pie, glibc-static or glibc-dynamic and
-# defines zone_temp_link(target), which builds and links a target that way.
+# ZONE_TEMP_LINK_LIBC to its C library, musl or glibc, and defines
+# zone_temp_link(target), which builds and links a target that way.
 
 set(ZONE_TEMP_LIBC auto CACHE STRING "C library for zone-temp: auto, musl or glibc")
 set_property(CACHE ZONE_TEMP_LIBC PROPERTY STRINGS auto musl glibc)
@@ -83,6 +84,7 @@ endif()
 
 # Kept in the cache for the packaging check, which reads it there.
 set(ZONE_TEMP_LINK ${ZONE_TEMP_LINK} CACHE INTERNAL "How zone-temp links its C library")
+string(REGEX MATCH "^[a-z]+" ZONE_TEMP_LINK_LIBC "${ZONE_TEMP_LINK}")
 
 if(ZONE_TEMP_LINK STREQUAL "musl-static-pie")
     zone_temp_compiler_file(gcc_include_dir include)

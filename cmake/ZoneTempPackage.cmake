@@ -22,8 +22,7 @@ install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Only the package carries the override: it means nothing outside Debian.
 if(ZONE_TEMP_STATIC)
-    string(REGEX MATCH "^[a-z]+" libc "${ZONE_TEMP_LINK}")
-    install(FILES ${debian_dir}/${libc}.lintian-overrides DESTINATION share/lintian/overrides
+    install(FILES ${debian_dir}/${ZONE_TEMP_LINK_LIBC}.lintian-overrides DESTINATION share/lintian/overrides
         RENAME zone-temp COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
