@@ -1,27 +1,48 @@
 # SPDX-License-Identifier: MIT
 #
-# Chooses the C library zone-temp links against and how.
+# Chooses the C library zone-temp links against, and how, by trying it.
 #
 # A panel starts the command every few seconds, so start-up is nearly all it
-# costs, and most of that is the C library's own.  musl, linked statically as
-# a position-independent executable, starts in a few thousand instructions
-# and keeps address-space randomisation; glibc linked statically skips the
-# dynamic loader but starts far more slowly; glibc linked dynamically is for
-# distributions that forbid static binaries.
+# costs, and most of that is the C library's own.  From fastest to slowest:
 #
-#   ZONE_TEMP_LIBC    auto (musl when its development files are installed,
-#                     else glibc), musl or glibc.  A packager names one, so
-#                     the build never depends on what happens to be there.
-#   ZONE_TEMP_STATIC  ON (default) links statically; OFF links glibc
-#                     dynamically.
+#   musl-static-pie  musl linked statically as a position-independent
+#                    executable: a few thousand instructions, and the kernel
+#                    still randomises where the program lies;
+#   glibc-static     glibc linked statically: no dynamic loader, but glibc's
+#                    own start-up is far slower;
+#   glibc-dynamic    glibc linked dynamically, for distributions that forbid
+#                    static binaries (or lack glibc's libc.a).
 #
-# Sets ZONE_TEMP_LINK to musl-static-pie, glibc-static or glibc-dynamic and
-# ZONE_TEMP_LINK_LIBC to its C library, musl or glibc, and defines
-# zone_temp_link(target), which builds and links a target that way.
+# Settings:
+#   ZONE_TEMP_LIBC         auto (the fastest link that works), musl or glibc.
+#                          A packager names one, so the build never depends
+#                          on what happens to be installed.
+#   ZONE_TEMP_STATIC       ON (default) links statically; OFF links the
+#                          compiler's own C library dynamically.
+#   ZONE_TEMP_MUSL_PREFIX  a musl installation with include/ and lib/ under
+#                          it; when empty, auto looks where distributions put
+#                          musl beside glibc.
+#
+# Nothing is taken from the compiler's name or triplet: each candidate link
+# is compiled, linked and its ELF program headers read, in a probe, before
+# it is chosen.  An explicit choice that does not link stops configure here,
+# never in the middle of the build.
+#
+# Results:
+#   ZONE_TEMP_LINK          musl-static-pie, glibc-static or glibc-dynamic
+#                           (musl-dynamic for a musl compiler with STATIC=OFF)
+#   ZONE_TEMP_LINK_LIBC     musl or glibc
+#   ZONE_TEMP_LIBC_ARCHIVE  the libc.a a static build carries, for the
+#                           package's Built-Using field; empty when unknown
+#   zone-temp-libc          an INTERFACE library holding the compile and
+#                           link options; every build of the command links it
 
 set(ZONE_TEMP_LIBC auto CACHE STRING "C library for zone-temp: auto, musl or glibc")
 set_property(CACHE ZONE_TEMP_LIBC PROPERTY STRINGS auto musl glibc)
 option(ZONE_TEMP_STATIC "Link zone-temp statically" ON)
+set(ZONE_TEMP_MUSL_PREFIX "" CACHE PATH "musl installation (include/, lib/) for the musl build")
+
+# --- Refusals that need no probe --------------------------------------------
 
 if(NOT ZONE_TEMP_LIBC MATCHES "^(auto|musl|glibc)$")
     message(FATAL_ERROR "ZONE_TEMP_LIBC is '${ZONE_TEMP_LIBC}': use auto, musl or glibc")
@@ -30,92 +51,303 @@ if(ZONE_TEMP_STATIC AND CMAKE_CXX_FLAGS MATCHES "-fsanitize")
     message(FATAL_ERROR "The sanitizers need a dynamic build: add -DZONE_TEMP_STATIC=OFF")
 endif()
 if(NOT ZONE_TEMP_STATIC AND ZONE_TEMP_LIBC STREQUAL "musl")
-    message(FATAL_ERROR "ZONE_TEMP_STATIC=OFF links glibc dynamically; musl is linked statically")
+    message(FATAL_ERROR "ZONE_TEMP_STATIC=OFF links dynamically; musl is linked statically here")
+endif()
+# libgcov, which --coverage links in, calls glibc's own internals.
+set(coverage_flags "${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
+set(coverage FALSE)
+if(coverage_flags MATCHES "(^| )(--coverage|-fprofile-arcs|-fprofile-generate)")
+    set(coverage TRUE)
+endif()
+if(coverage AND ZONE_TEMP_LIBC STREQUAL "musl")
+    message(FATAL_ERROR "A coverage build cannot link musl (libgcov needs glibc): use "
+        "-DZONE_TEMP_LIBC=glibc")
 endif()
 
-# Debian keeps musl under the compiler's triplet with "gnu" made "musl":
-# x86_64-linux-musl, aarch64-linux-musl, arm-linux-musleabihf.
-function(zone_temp_find_musl)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
-        OUTPUT_VARIABLE triplet OUTPUT_STRIP_TRAILING_WHITESPACE)
-    string(REPLACE "-gnu" "-musl" musl_triplet "${triplet}")
-    set(include_dir /usr/include/${musl_triplet})
-    set(lib_dir /usr/lib/${musl_triplet})
-    set(found TRUE)
+# --- Probes ------------------------------------------------------------------
+
+set(probe_dir ${CMAKE_BINARY_DIR}/CMakeFiles/zone-temp-probe)
+set(probe_source ${probe_dir}/probe.cpp)
+# The same calls the command makes, so a probe that links proves the
+# command links.  musl names no macro for itself on purpose; its headers'
+# __DEFINED_ guards are what sets them apart.
+file(WRITE ${probe_source} [=[
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#if defined(ZONE_TEMP_EXPECT_MUSL) && (defined(__GLIBC__) || !defined(__DEFINED_FILE))
+#error "these are not musl's headers"
+#endif
+#if defined(ZONE_TEMP_EXPECT_GLIBC) && !defined(__GLIBC__)
+#error "these are not glibc's headers"
+#endif
+int main(int argc, char **argv) {
+    FILE *file = fopen(argv[0], "r");
+    long value = strtol(argv[argc - 1], nullptr, 10) / (argc * 1000);
+    if (file != nullptr) {
+        fclose(file);
+    }
+    return printf("%ld %s\n", value, strerror(errno)) < 0 || fflush(stdout) == EOF;
+}
+]=])
+
+# One line from a failed probe's output: the error, or its last line.
+function(zone_temp_first_error variable output)
+    string(REGEX MATCH "[^\n]*(error|cannot find|undefined reference)[^\n]*" line "${output}")
+    if(line STREQUAL "")
+        string(REGEX MATCH "[^\n]+\n*$" line "${output}")
+    endif()
+    string(STRIP "${line}" line)
+    set(${variable} "${line}" PARENT_SCOPE)
+endfunction()
+
+# Builds the probe with these options and checks what came out: EXPECT is
+# static-pie (position independent, no interpreter), static (no interpreter)
+# or dynamic (an interpreter); without it, any program will do.  Sets `ok`
+# and, when it failed, `why`.
+function(zone_temp_probe ok why)
+    cmake_parse_arguments(PARSE_ARGV 2 probe "" "EXPECT" "COMPILE;LINK;LIBRARIES")
+    set(binary ${probe_dir}/probe)
+    file(REMOVE ${binary})
+    try_compile(linked ${probe_dir}/build SOURCES ${probe_source}
+        COMPILE_DEFINITIONS ${probe_COMPILE}
+        LINK_OPTIONS ${probe_LINK}
+        LINK_LIBRARIES ${probe_LIBRARIES}
+        OUTPUT_VARIABLE output
+        COPY_FILE ${binary})
+    # try_compile keeps its result in the cache; every configure probes anew.
+    set(built ${linked})
+    unset(linked CACHE)
+    if(NOT built)
+        zone_temp_first_error(line "${output}")
+        set(${ok} FALSE PARENT_SCOPE)
+        set(${why} "the probe does not link: ${line}" PARENT_SCOPE)
+        return()
+    endif()
+    execute_process(COMMAND ${zone_temp_readelf} -h -l -W ${binary}
+        OUTPUT_VARIABLE headers ERROR_QUIET)
+    set(seen static)
+    if(headers MATCHES "[ \t]INTERP[ \t]")
+        set(seen dynamic)
+    elseif(headers MATCHES "Type:[ \t]+DYN")
+        set(seen static-pie)
+    endif()
+    if(probe_EXPECT AND NOT seen STREQUAL probe_EXPECT)
+        set(${ok} FALSE PARENT_SCOPE)
+        set(${why} "the probe linked as ${seen}, not ${probe_EXPECT}" PARENT_SCOPE)
+        return()
+    endif()
+    set(${ok} TRUE PARENT_SCOPE)
+    set(${why} "" PARENT_SCOPE)
+endfunction()
+
+# The path of one of the compiler's own files (crtbeginS.o, libgcc.a, ...),
+# or empty.
+function(zone_temp_compiler_file variable name)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name}
+        OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+        set(path "")
+    endif()
+    set(${variable} "${path}" PARENT_SCOPE)
+endfunction()
+
+set(zone_temp_readelf ${CMAKE_READELF})
+if(NOT zone_temp_readelf)
+    find_program(zone_temp_readelf NAMES readelf llvm-readelf REQUIRED)
+endif()
+
+# Which C library the compiler uses when it is given nothing: its own.
+zone_temp_probe(own_glibc ignored COMPILE -DZONE_TEMP_EXPECT_GLIBC)
+zone_temp_probe(own_musl ignored COMPILE -DZONE_TEMP_EXPECT_MUSL)
+if(own_glibc)
+    set(own_libc glibc)
+elseif(own_musl)
+    set(own_libc musl)
+else()
+    message(FATAL_ERROR "${CMAKE_CXX_COMPILER} links neither glibc nor musl by default, or "
+        "links nothing: zone-temp needs one of them")
+endif()
+
+# Everything a static PIE needs on top of the compiler's own driver: the
+# explicit ld options, because some drivers (32-bit ARM's GCC 12) know no
+# -static-pie and quietly link a program that needs a dynamic loader.  A
+# static PIE relocates itself at start-up and musl never makes the relocated
+# data read-only, so a RELRO segment would protect nothing and only split
+# the writable data over two pages, a page fault more at every start.  This
+# -z norelro comes after any -z relro of a packager's LDFLAGS, and so wins.
+set(static_pie_link -static-pie -Wl,-static,--no-dynamic-linker,-z,text -Wl,-z,norelro)
+
+# musl installed beside glibc, at PREFIX: musl's headers in place of the
+# compiler's, musl's start files and libc.a in place of its own, and no C++
+# runtime, which the program does not use and musl does not carry.  The
+# link options come before the objects and the libraries after them; libc.a
+# and libgcc.a are a group, because libgcc calls back into the C library
+# (32-bit ARM's division by zero raises SIGFPE).  Sets musl_ok, musl_why and
+# the lists musl_compile, musl_link, musl_libraries.
+function(zone_temp_probe_separate_musl include_dir lib_dir)
+    set(musl_ok FALSE PARENT_SCOPE)
     foreach(file ${include_dir}/stdio.h ${lib_dir}/libc.a ${lib_dir}/rcrt1.o ${lib_dir}/crti.o
             ${lib_dir}/crtn.o)
         if(NOT EXISTS ${file})
-            set(found FALSE)
+            set(musl_why "no ${file}" PARENT_SCOPE)
+            return()
         endif()
     endforeach()
-    set(ZONE_TEMP_MUSL_FOUND ${found} PARENT_SCOPE)
-    set(ZONE_TEMP_MUSL_INCLUDE_DIR ${include_dir} PARENT_SCOPE)
-    set(ZONE_TEMP_MUSL_LIB_DIR ${lib_dir} PARENT_SCOPE)
+    foreach(name include crtbeginS.o crtendS.o libgcc.a)
+        zone_temp_compiler_file(path ${name})
+        if(path STREQUAL "")
+            set(musl_why "${CMAKE_CXX_COMPILER} has no ${name}" PARENT_SCOPE)
+            return()
+        endif()
+        string(MAKE_C_IDENTIFIER "${name}" key)
+        set(compiler_${key} ${path})
+    endforeach()
+    set(compile -nostdinc -isystem${include_dir} -isystem${compiler_include} -fPIE
+        -fno-exceptions -fno-rtti)
+    set(link ${static_pie_link} -nostdlib ${lib_dir}/rcrt1.o ${lib_dir}/crti.o
+        ${compiler_crtbeginS_o})
+    set(libraries -Wl,--start-group ${lib_dir}/libc.a ${compiler_libgcc_a} -Wl,--end-group
+        ${compiler_crtendS_o} ${lib_dir}/crtn.o)
+    zone_temp_probe(ok why EXPECT static-pie COMPILE -DZONE_TEMP_EXPECT_MUSL ${compile}
+        LINK ${link} LIBRARIES ${libraries})
+    set(musl_ok ${ok} PARENT_SCOPE)
+    set(musl_why "${why}" PARENT_SCOPE)
+    set(musl_compile ${compile} PARENT_SCOPE)
+    set(musl_link ${link} PARENT_SCOPE)
+    set(musl_libraries ${libraries} PARENT_SCOPE)
 endfunction()
 
-# The path of one of the compiler's own files (crtbeginS.o, libgcc.a, ...).
-function(zone_temp_compiler_file variable name)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name}
-        OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT IS_ABSOLUTE "${path}")
-        message(FATAL_ERROR "${CMAKE_CXX_COMPILER} has no ${name}, which a musl link needs")
+# Where musl lies beside glibc: Debian's multiarch folders (x86_64-linux-musl,
+# arm-linux-musleabihf, ...), Arch's /usr/lib/musl, and /usr/local/musl, the
+# default prefix of musl built from source.
+function(zone_temp_musl_prefixes variable)
+    if(NOT ZONE_TEMP_MUSL_PREFIX STREQUAL "")
+        set(${variable} "${ZONE_TEMP_MUSL_PREFIX}/include|${ZONE_TEMP_MUSL_PREFIX}/lib"
+            PARENT_SCOPE)
+        return()
     endif()
-    set(${variable} ${path} PARENT_SCOPE)
+    set(places "")
+    if(CMAKE_LIBRARY_ARCHITECTURE MATCHES "-gnu")
+        string(REPLACE "-gnu" "-musl" arch "${CMAKE_LIBRARY_ARCHITECTURE}")
+        list(APPEND places "/usr/include/${arch}|/usr/lib/${arch}")
+    endif()
+    list(APPEND places "/usr/lib/musl/include|/usr/lib/musl/lib"
+        "/usr/local/musl/include|/usr/local/musl/lib")
+    set(${variable} "${places}" PARENT_SCOPE)
 endfunction()
 
-if(NOT ZONE_TEMP_STATIC)
-    set(ZONE_TEMP_LINK glibc-dynamic)
-elseif(ZONE_TEMP_LIBC STREQUAL "glibc")
-    set(ZONE_TEMP_LINK glibc-static)
-else()
-    zone_temp_find_musl()
-    if(ZONE_TEMP_MUSL_FOUND)
-        set(ZONE_TEMP_LINK musl-static-pie)
-    elseif(ZONE_TEMP_LIBC STREQUAL "musl")
-        message(FATAL_ERROR "ZONE_TEMP_LIBC=musl, but musl's development files are not in "
-            "${ZONE_TEMP_MUSL_INCLUDE_DIR} and ${ZONE_TEMP_MUSL_LIB_DIR}: install the Debian "
-            "package musl-dev (or musl-tools)")
+# --- The choice ----------------------------------------------------------------
+
+# Candidates, fastest first; the first that links is taken.  `skipped`
+# collects why each faster one was not.
+set(candidates "")
+if(ZONE_TEMP_STATIC)
+    if(NOT ZONE_TEMP_LIBC STREQUAL "glibc" AND NOT coverage)
+        list(APPEND candidates musl-static-pie)
+    endif()
+    if(NOT ZONE_TEMP_LIBC STREQUAL "musl")
+        list(APPEND candidates glibc-static)
+    endif()
+endif()
+set(skipped "")
+if(ZONE_TEMP_LIBC STREQUAL "auto" OR NOT ZONE_TEMP_STATIC)
+    if(ZONE_TEMP_LIBC STREQUAL "glibc" AND own_libc STREQUAL "musl")
+        list(APPEND skipped "glibc: the compiler's own C library is musl")
     else()
-        set(ZONE_TEMP_LINK glibc-static)
-        message(STATUS "zone-temp: musl is not installed, so the command links glibc statically; "
-            "install the Debian package musl-dev for the faster musl static PIE")
+        list(APPEND candidates ${own_libc}-dynamic)
     endif()
+endif()
+
+set(libc_compile "")
+set(libc_link "")
+set(libc_libraries "")
+set(ZONE_TEMP_LIBC_ARCHIVE "")
+unset(ZONE_TEMP_LINK)
+foreach(candidate ${candidates})
+    if(candidate STREQUAL "musl-static-pie" AND own_libc STREQUAL "musl")
+        zone_temp_probe(ok why EXPECT static-pie COMPILE -fPIE LINK ${static_pie_link})
+        if(ok)
+            set(libc_compile -fPIE)
+            set(libc_link ${static_pie_link})
+            set(origin "the compiler's own C library")
+        else()
+            list(APPEND skipped "musl: ${why}")
+        endif()
+    elseif(candidate STREQUAL "musl-static-pie")
+        zone_temp_musl_prefixes(places)
+        set(ok FALSE)
+        foreach(place ${places})
+            string(REPLACE "|" ";" dirs "${place}")
+            zone_temp_probe_separate_musl(${dirs})
+            list(GET dirs 1 lib_dir)
+            if(musl_ok)
+                set(ok TRUE)
+                set(libc_compile ${musl_compile})
+                set(libc_link ${musl_link})
+                set(libc_libraries ${musl_libraries})
+                set(origin ${lib_dir})
+                set(ZONE_TEMP_LIBC_ARCHIVE ${lib_dir}/libc.a)
+                break()
+            endif()
+            list(APPEND skipped "musl in ${lib_dir}: ${musl_why}")
+        endforeach()
+    elseif(candidate STREQUAL "glibc-static")
+        if(own_libc STREQUAL "glibc")
+            zone_temp_probe(ok why EXPECT static LINK -static)
+            if(ok)
+                set(libc_link -static)
+                set(origin "the compiler's own C library")
+                zone_temp_compiler_file(ZONE_TEMP_LIBC_ARCHIVE libc.a)
+            else()
+                list(APPEND skipped "glibc static: ${why}")
+            endif()
+        else()
+            set(ok FALSE)
+            list(APPEND skipped "glibc: the compiler's own C library is ${own_libc}")
+        endif()
+    else()
+        # The compiler's default link, which configure has already seen work.
+        set(ok TRUE)
+        set(origin "the compiler's own C library")
+    endif()
+    if(ok)
+        set(ZONE_TEMP_LINK ${candidate})
+        break()
+    endif()
+endforeach()
+
+if(NOT DEFINED ZONE_TEMP_LINK)
+    list(JOIN skipped "\n  " reasons)
+    message(FATAL_ERROR "ZONE_TEMP_LIBC=${ZONE_TEMP_LIBC} with ZONE_TEMP_STATIC="
+        "${ZONE_TEMP_STATIC} cannot link:\n  ${reasons}\n"
+        "For musl, install its development files (Debian and Ubuntu: musl-dev; Arch: musl) or "
+        "set ZONE_TEMP_MUSL_PREFIX to a musl installation; for glibc linked statically, install "
+        "glibc's libc.a (Fedora: glibc-static; openSUSE: glibc-devel-static); or configure with "
+        "-DZONE_TEMP_LIBC=auto to take the fastest link that works.")
 endif()
 
 # Kept in the cache for the packaging check, which reads it there.
 set(ZONE_TEMP_LINK ${ZONE_TEMP_LINK} CACHE INTERNAL "How zone-temp links its C library")
 string(REGEX MATCH "^[a-z]+" ZONE_TEMP_LINK_LIBC "${ZONE_TEMP_LINK}")
 
-if(ZONE_TEMP_LINK STREQUAL "musl-static-pie")
-    zone_temp_compiler_file(gcc_include_dir include)
-    zone_temp_compiler_file(crtbegin crtbeginS.o)
-    zone_temp_compiler_file(crtend crtendS.o)
-    zone_temp_compiler_file(libgcc libgcc.a)
-    message(STATUS "zone-temp: links musl statically as a static PIE (${ZONE_TEMP_MUSL_LIB_DIR})")
-elseif(ZONE_TEMP_LINK STREQUAL "glibc-static")
-    message(STATUS "zone-temp: links glibc statically")
-else()
-    message(STATUS "zone-temp: links glibc dynamically")
-endif()
-
-function(zone_temp_link target)
+set(status "zone-temp: links ${ZONE_TEMP_LINK} (${origin})")
+if(skipped)
+    list(JOIN skipped "; " reasons)
+    string(APPEND status ", since a faster link does not work here: ${reasons}")
     if(ZONE_TEMP_LINK STREQUAL "glibc-static")
-        target_link_options(${target} PRIVATE -static)
-    elseif(ZONE_TEMP_LINK STREQUAL "musl-static-pie")
-        # musl's headers in place of glibc's; no C++ runtime, which the
-        # program does not use and musl does not carry.
-        target_compile_options(${target} PRIVATE -nostdinc
-            "SHELL:-isystem ${ZONE_TEMP_MUSL_INCLUDE_DIR}" "SHELL:-isystem ${gcc_include_dir}"
-            -fPIE -fno-exceptions -fno-rtti)
-        # The link options come before the objects and the libraries after
-        # them, the order a static PIE needs: rcrt1.o relocates the program
-        # itself at start-up, as the dynamic loader would.  It does not make
-        # the relocated data read-only afterwards, so a RELRO segment would
-        # protect nothing and only split the writable data over two pages,
-        # each a page fault at every start.
-        set(lib ${ZONE_TEMP_MUSL_LIB_DIR})
-        target_link_options(${target} PRIVATE -static-pie -nostdlib -Wl,-z,norelro
-            ${lib}/rcrt1.o ${lib}/crti.o ${crtbegin})
-        target_link_libraries(${target} PRIVATE ${lib}/libc.a ${libgcc} ${crtend} ${lib}/crtn.o)
+        string(APPEND status ".  For the faster musl static PIE, install musl's development "
+            "files (Debian and Ubuntu: musl-dev; Arch: musl) or set ZONE_TEMP_MUSL_PREFIX")
+    elseif(ZONE_TEMP_LINK MATCHES "-dynamic$")
+        string(APPEND status ".  For a faster static build, install musl's development files "
+            "(Debian and Ubuntu: musl-dev; Arch: musl) or glibc's libc.a (Fedora: glibc-static; "
+            "openSUSE: glibc-devel-static)")
     endif()
-endfunction()
+endif()
+message(STATUS "${status}")
+
+add_library(zone-temp-libc INTERFACE)
+target_compile_options(zone-temp-libc INTERFACE ${libc_compile})
+target_link_options(zone-temp-libc INTERFACE ${libc_link})
+target_link_libraries(zone-temp-libc INTERFACE ${libc_libraries})

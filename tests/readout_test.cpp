@@ -127,6 +127,12 @@ TEST_F(Readout, ReportsPermissionDenied) {
     ASSERT_EQ(chmod(fixture_sensor.c_str(), 0), 0) << std::strerror(errno);
     // Root reads the file whatever its mode, so root runs the command as nobody.
     const run_as user = geteuid() == 0 ? run_as::unprivileged : run_as::caller;
+    std::string why;
+    if (user == run_as::unprivileged && !can_drop_privileges(&why)) {
+        GTEST_SKIP() << "root here cannot run the command as another user, and root reads the "
+                        "file whatever its mode: "
+                     << why;
+    }
     expect_sensor_error(run_fixture({}, "", stdout_mode::pipe, user), "Permission denied");
 }
 
@@ -186,8 +192,10 @@ class DefaultBuild : public ::testing::Test {
         if (geteuid() != 0) {
             argv.insert(argv.end(), {"--user", "--map-root-user"});
         }
-        argv.insert(argv.end(), {"--mount", "sh", "-c", script, "sh", mount_point, zone, sensor,
-                                 DEFAULT_BINARY});
+        // After the script's three paths: the command that runs the default build.
+        argv.insert(argv.end(), {"--mount", "sh", "-c", script, "sh", mount_point, zone, sensor});
+        argv.insert(argv.end(), target_emulator.begin(), target_emulator.end());
+        argv.push_back(DEFAULT_BINARY);
         return argv;
     }
 
@@ -206,13 +214,13 @@ class DefaultBuild : public ::testing::Test {
 TEST_F(DefaultBuild, ReadsTheCompiledInSensorPath) {
     program_result result =
         run_program(in_namespace("mount -t tmpfs zone-temp \"$1\" && mkdir -p \"$2\" && echo 61999 "
-                                 "> \"$3\" && exec \"$4\""));
+                                 "> \"$3\" && shift 3 && exec \"$@\""));
     expect_reading(result, "61");
 }
 
 TEST_F(DefaultBuild, NamesTheCompiledInPathWhenTheZoneIsMissing) {
     program_result result =
-        run_program(in_namespace("mount -t tmpfs zone-temp \"$1\" && exec \"$4\""));
+        run_program(in_namespace("mount -t tmpfs zone-temp \"$1\" && shift 3 && exec \"$@\""));
     EXPECT_EQ(result.exit_status, 1) << describe(result);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "zone-temp: " + sensor + ": No such file or directory\n");

@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +20,11 @@ constexpr uid_t nobody = 65534;
 
 // Each write of the filler takes one page of the pipe and leaves 8 bytes of
 // it free; once every page is taken, only a write of at most 8 bytes fits.
-constexpr size_t filler_chunk = 4096 - 8;
+// The kernel merges a write into the last page while it fits in the page,
+// so the chunk follows the machine's page size: 4 KiB, 16 KiB, 64 KiB.
+size_t filler_chunk() {
+    return static_cast<size_t>(sysconf(_SC_PAGESIZE)) - 8;
+}
 
 void check(bool ok, const char *what) {
     if (!ok) {
@@ -41,7 +46,7 @@ pipe_fds make_pipe() {
 // Fills the pipe until not even a whole line fits; returns the bytes written.
 size_t fill_pipe(int fd) {
     check(fcntl(fd, F_SETFL, O_NONBLOCK) == 0, "fcntl O_NONBLOCK");
-    const std::string chunk(filler_chunk, 'x');
+    const std::string chunk(filler_chunk(), 'x');
     size_t total = 0;
     while (write(fd, chunk.data(), chunk.size()) == static_cast<ssize_t>(chunk.size())) {
         total += chunk.size();
@@ -90,33 +95,58 @@ void drain(int out_fd, int err_fd, std::string *out, std::string *err) {
     }
 }
 
+// What the child reports when it cannot go on: the step and its errno.
+enum class child_step : int { descriptors, privileges, exec };
+
+struct child_failure {
+    child_step step;
+    int error;
+};
+
+[[noreturn]] void report_failure(int report, child_step step) {
+    const child_failure failure{step, errno};
+    (void)!write(report, &failure, sizeof failure);
+    _exit(127);
+}
+
+bool become_nobody() {
+    return setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
+}
+
 // In the child: sets up its descriptors and user and runs the program, or
-// writes errno to `report` and exits.
-[[noreturn]] void exec_child(char *const argv[], int program_fd, int stdin_fd, int stdout_fd,
-                             int stderr_fd, bool to_nobody, int report) {
+// reports which step failed and exits.
+[[noreturn]] void exec_child(char *const argv[], int stdin_fd, int stdout_fd, int stderr_fd,
+                             bool to_nobody, int report) {
     bool ok = dup2(stdin_fd, 0) == 0 && dup2(stderr_fd, 2) == 2;
     ok = ok && (stdout_fd < 0 ? close(1) == 0 || errno == EBADF : dup2(stdout_fd, 1) == 1);
-    if (ok && to_nobody) {
-        ok = setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
+    if (!ok) {
+        report_failure(report, child_step::descriptors);
     }
-    if (ok) {
-        // The program was opened while the test could still reach it: the
-        // unprivileged user may not search the directories on its path.
-        if (program_fd >= 0) {
-            fexecve(program_fd, argv, environ);
-        } else {
-            execvp(argv[0], argv);
-        }
+    if (to_nobody && !become_nobody()) {
+        report_failure(report, child_step::privileges);
     }
-    int error = errno;
-    (void)!write(report, &error, sizeof error);
-    _exit(127);
+    execvp(argv[0], argv);
+    report_failure(report, child_step::exec);
+}
+
+std::string describe_failure(const child_failure &failure, const std::string &program) {
+    const std::string reason = std::strerror(failure.error);
+    switch (failure.step) {
+    case child_step::descriptors:
+        return "could not set up the child's descriptors: " + reason;
+    case child_step::privileges:
+        return "could not become the unprivileged user: " + reason;
+    case child_step::exec:
+        break;
+    }
+    return "could not run " + program + ": " + reason;
 }
 
 } // namespace
 
 program_result run_program(const std::vector<std::string> &argv, const std::string &input,
-                           stdout_mode mode, run_as user) {
+                           stdout_mode mode, run_as user,
+                           const std::vector<std::string> &emulator) {
     // The input is small enough to sit in the pipe before the child starts,
     // and the child may never read it.
     pipe_fds in = make_pipe();
@@ -147,22 +177,29 @@ program_result run_program(const std::vector<std::string> &argv, const std::stri
         break;
     }
 
-    std::vector<char *> args;
-    for (const std::string &arg : argv) {
-        args.push_back(const_cast<char *>(arg.c_str()));
-    }
-    args.push_back(nullptr);
+    // The unprivileged user may not search the directories on the program's
+    // path, so the program is opened while the test can still reach it and
+    // run through the descriptor, which the child inherits: the kernel, or
+    // an emulator, opens /proc/self/fd/N whatever the directories allow.
+    std::vector<std::string> words = emulator;
+    words.insert(words.end(), argv.begin(), argv.end());
     int program_fd = -1;
     if (user == run_as::unprivileged) {
-        program_fd = open(args[0], O_RDONLY | O_CLOEXEC);
-        check(program_fd >= 0, args[0]);
+        program_fd = open(argv[0].c_str(), O_RDONLY);
+        check(program_fd >= 0, argv[0].c_str());
+        words[emulator.size()] = "/proc/self/fd/" + std::to_string(program_fd);
     }
+    std::vector<char *> args;
+    for (std::string &word : words) {
+        args.push_back(word.data());
+    }
+    args.push_back(nullptr);
 
     pid_t pid = fork();
     check(pid >= 0, "fork");
     if (pid == 0) {
-        exec_child(args.data(), program_fd, in.read, stdout_fd, err.write,
-                   user == run_as::unprivileged, report.write);
+        exec_child(args.data(), in.read, stdout_fd, err.write, user == run_as::unprivileged,
+                   report.write);
     }
     for (int fd : {in.read, out.write, err.write, report.write, program_fd}) {
         if (fd >= 0) {
@@ -173,8 +210,8 @@ program_result run_program(const std::vector<std::string> &argv, const std::stri
         close(stdout_fd);
     }
 
-    int exec_error = 0;
-    bool exec_failed = read(report.read, &exec_error, sizeof exec_error) == sizeof exec_error;
+    child_failure failure{};
+    bool child_failed = read(report.read, &failure, sizeof failure) == sizeof failure;
     close(report.read);
 
     program_result result;
@@ -192,9 +229,8 @@ program_result run_program(const std::vector<std::string> &argv, const std::stri
             result.out.erase(0, filler);
         }
     }
-    if (exec_failed) {
-        errno = exec_error;
-        check(false, argv[0].c_str());
+    if (child_failed) {
+        throw std::runtime_error(describe_failure(failure, words[0]));
     }
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
@@ -202,6 +238,30 @@ program_result run_program(const std::vector<std::string> &argv, const std::stri
         result.signal = WTERMSIG(status);
     }
     return result;
+}
+
+bool can_drop_privileges(std::string *why) {
+    pipe_fds report = make_pipe();
+    pid_t pid = fork();
+    check(pid >= 0, "fork");
+    if (pid == 0) {
+        if (!become_nobody()) {
+            report_failure(report.write, child_step::privileges);
+        }
+        _exit(0);
+    }
+    close(report.write);
+    child_failure failure{};
+    bool failed = read(report.read, &failure, sizeof failure) == sizeof failure;
+    close(report.read);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        check(errno == EINTR, "waitpid");
+    }
+    if (failed) {
+        *why = describe_failure(failure, "");
+    }
+    return !failed;
 }
 
 std::string describe(const program_result &result) {

@@ -30,9 +30,16 @@ struct program_result {
 };
 
 // Runs argv[0] (searched on PATH) with argv, standard input holding `input`, standard output as
-// `mode` says and standard error captured.
+// `mode` says and standard error captured.  A non-empty `emulator` (a command such as qemu-user
+// and its options) runs argv[0] under it.  Throws std::runtime_error when the child cannot be
+// set up or the program cannot be started, saying which.
 program_result run_program(const std::vector<std::string> &argv, const std::string &input = "",
-                           stdout_mode mode = stdout_mode::pipe, run_as user = run_as::caller);
+                           stdout_mode mode = stdout_mode::pipe, run_as user = run_as::caller,
+                           const std::vector<std::string> &emulator = {});
+
+// Whether this process may become the unprivileged user, or why not: a user namespace that maps
+// only root (a rootless container) has no such user to switch to.
+bool can_drop_privileges(std::string *why);
 
 // Makes a result readable in a failed assertion.
 std::string describe(const program_result &result);

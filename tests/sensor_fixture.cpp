@@ -12,6 +12,24 @@ const char *const fixture_io_error =
 
 namespace {
 
+// The words of a list that CMake passed joined with '|'.
+std::vector<std::string> split_words(const std::string &joined) {
+    std::vector<std::string> words;
+    for (size_t start = 0; start < joined.size();) {
+        size_t end = joined.find('|', start);
+        end = end == std::string::npos ? joined.size() : end;
+        words.push_back(joined.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+} // namespace
+
+const std::vector<std::string> target_emulator = split_words(TARGET_EMULATOR);
+
+namespace {
+
 const std::string fixture_zone = fixture_sensor.substr(0, fixture_sensor.rfind('/'));
 
 } // namespace
@@ -34,7 +52,7 @@ void write_sensor(const std::string &content) {
 program_result run_fixture(std::vector<std::string> args, const std::string &input,
                            stdout_mode mode, run_as user) {
     args.insert(args.begin(), FIXTURE_BINARY);
-    return run_program(args, input, mode, user);
+    return run_program(args, input, mode, user, target_emulator);
 }
 
 void SensorTest::SetUp() {

@@ -15,6 +15,10 @@ extern const std::string fixture_sensor;
 // How the test build's C library words EIO: musl and glibc differ.
 extern const char *const fixture_io_error;
 
+// The command that runs the target's programs on this machine (qemu-user for a
+// cross build), or nothing.
+extern const std::vector<std::string> target_emulator;
+
 // The icon U+F2C9, a space, the degrees, the degree sign, "C", a space, a line feed.
 std::string readout(const std::string &degrees);
 
