@@ -4,6 +4,19 @@
 # machine-readable copyright file that also covers the C library a static
 # build carries, the changelog, and for a static build the lintian override
 # that says the static binary is meant.
+#
+# What it decides, and from what:
+# - Architecture: the target's Debian architecture, from the multiarch
+#   triplet the compiler links for, so a cross build is packaged for the
+#   board and not for the build machine.
+# - The copyright paragraph and Built-Using: from the link the C library
+#   probe chose, and the package that owns the libc.a it linked.
+# - The date every file in the package carries: SOURCE_DATE_EPOCH, or the
+#   date of doc/changelog's latest entry, as Debian's own tools take it, so
+#   two builds of one source make the same .deb.
+# - The files' components: cpack installs the components "zone-temp" and
+#   "debian", and so writes install_manifest_<component>.txt, never the
+#   install_manifest.txt of a `cmake --install`, which `uninstall` reads.
 
 set(ZONE_TEMP_MAINTAINER "zone-temp maintainers <maintainers@zone-temp.invalid>" CACHE STRING
     "Maintainer field of the Debian package")
@@ -19,20 +32,91 @@ endif()
 configure_file(${debian_dir}/copyright.in copyright @ONLY)
 
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
-    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT zone-temp)
 # Only the package carries the override: it means nothing outside Debian.
-if(ZONE_TEMP_STATIC)
-    install(FILES ${debian_dir}/${ZONE_TEMP_LINK_LIBC}.lintian-overrides DESTINATION share/lintian/overrides
-        RENAME zone-temp COMPONENT debian EXCLUDE_FROM_ALL)
+if(ZONE_TEMP_LINK MATCHES "-static")
+    install(FILES ${debian_dir}/${ZONE_TEMP_LINK_LIBC}.lintian-overrides
+        DESTINATION share/lintian/overrides RENAME zone-temp COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
+
+# Debian's name for the target: amd64, arm64, armhf, ...
+set(debian_architectures x86_64-linux-gnu amd64 aarch64-linux-gnu arm64
+    arm-linux-gnueabihf armhf i386-linux-gnu i386)
+list(FIND debian_architectures "${CMAKE_LIBRARY_ARCHITECTURE}" index)
+if(index GREATER_EQUAL 0)
+    math(EXPR index "${index} + 1")
+    list(GET debian_architectures ${index} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+elseif(CMAKE_CROSSCOMPILING)
+    message(WARNING "zone-temp knows no Debian architecture for ${CMAKE_LIBRARY_ARCHITECTURE}: "
+        "set CPACK_DEBIAN_PACKAGE_ARCHITECTURE before packaging")
+endif()
+
+# A static build carries the C library's code: Built-Using names the source
+# package it came from, as Debian Policy asks.
+set(built_using "")
+find_program(ZONE_TEMP_DPKG_QUERY dpkg-query)
+mark_as_advanced(ZONE_TEMP_DPKG_QUERY)
+if(ZONE_TEMP_LINK MATCHES "-static" AND ZONE_TEMP_LIBC_ARCHIVE AND ZONE_TEMP_DPKG_QUERY)
+    file(REAL_PATH ${ZONE_TEMP_LIBC_ARCHIVE} archive)
+    execute_process(COMMAND ${ZONE_TEMP_DPKG_QUERY} -S ${archive}
+        OUTPUT_VARIABLE owner ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(owner MATCHES "^([^:, ]+(:[a-z0-9]+)?): ")
+        execute_process(COMMAND ${ZONE_TEMP_DPKG_QUERY} -W
+            "-f=\${source:Package} (= \${source:Version})" ${CMAKE_MATCH_1}
+            OUTPUT_VARIABLE built_using ERROR_QUIET)
+    endif()
+endif()
+# CPack writes no Built-Using field of its own; it writes Source, the name of
+# the source package, as given, so the field follows on the next line.
+if(built_using)
+    set(CPACK_DEBIAN_PACKAGE_SOURCE "zone-temp\nBuilt-Using: ${built_using}")
+endif()
+
+# The latest changelog entry's date, " -- NAME <MAIL>  Tue, 22 Dec 2026
+# 01:00:00 +0000", in seconds since the epoch.  Worked out here rather than
+# by date(1), so that neither the tool nor the time zone nor the locale of
+# the build machine can change it.
+function(zone_temp_changelog_epoch variable changelog)
+    file(STRINGS ${changelog} trailer REGEX "^ -- " LIMIT_COUNT 1)
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    if(NOT trailer MATCHES
+            "  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9]+):([0-9]+):([0-9]+) ([-+])([0-9][0-9])([0-9][0-9])$")
+        message(FATAL_ERROR "${changelog}: its latest entry has no date in Debian's form")
+    endif()
+    set(day ${CMAKE_MATCH_1})
+    list(FIND months ${CMAKE_MATCH_2} month)
+    set(year ${CMAKE_MATCH_3})
+    math(EXPR seconds "${CMAKE_MATCH_4} * 3600 + ${CMAKE_MATCH_5} * 60 + ${CMAKE_MATCH_6}")
+    math(EXPR offset "${CMAKE_MATCH_7}(${CMAKE_MATCH_8} * 3600 + ${CMAKE_MATCH_9} * 60)")
+    # Days since 1970-01-01 of a date in the proleptic Gregorian calendar,
+    # with the year taken to start in March so that leap days come last.
+    if(month LESS 2)
+        math(EXPR year "${year} - 1")
+        math(EXPR month "${month} + 10")
+    else()
+        math(EXPR month "${month} - 2")
+    endif()
+    math(EXPR days "${year} * 365 + ${year} / 4 - ${year} / 100 + ${year} / 400 + (153 * ${month} + 2) / 5 + ${day} - 719469")
+    math(EXPR epoch "${days} * 86400 + ${seconds} - ${offset}")
+    set(${variable} ${epoch} PARENT_SCOPE)
+endfunction()
+zone_temp_changelog_epoch(ZONE_TEMP_CHANGELOG_EPOCH ${PROJECT_SOURCE_DIR}/doc/changelog)
+# Read by cpack when it packages.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/ZoneTempCPackOptions.cmake.in
+    ${PROJECT_BINARY_DIR}/ZoneTempCPackOptions.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/ZoneTempCPackOptions.cmake)
 
 set(CPACK_PACKAGE_NAME zone-temp)
 set(CPACK_PACKAGE_VENDOR "zone-temp")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print a thermal zone's temperature for a panel or status bar")
 set(CPACK_PACKAGE_CONTACT "${ZONE_TEMP_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
+# Nor do the modes of the folders and of the ar members that cpack makes
+# follow the packager's umask.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZoneTempCPackStaging.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZoneTempCPackPackage.cmake)
 set(CPACK_INSTALL_CMAKE_PROJECTS
-    "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/"
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};zone-temp;/"
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZONE_TEMP_MAINTAINER}")
@@ -42,10 +126,13 @@ thermal class in sysfs and prints it as one line, a thermometer icon
 (U+F2C9, from the Font Awesome icon set) and the whole degrees Celsius,
 for a panel or status bar module that runs a command and shows its output.
 With no reading it prints nothing, reports why on standard error and exits
-with status 1.")
+with status 1.
+.
+This build reads ${SENSOR_PATH}
+and links ${ZONE_TEMP_LINK}.")
 # A static build needs no shared library; a dynamic one depends on those
 # dpkg-shlibdeps finds.
-if(ZONE_TEMP_STATIC)
+if(ZONE_TEMP_LINK MATCHES "-static")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
