@@ -175,7 +175,7 @@ endif()
 # -static-pie and quietly link a program that needs a dynamic loader.  A
 # static PIE relocates itself at start-up and musl never makes the relocated
 # data read-only, so a RELRO segment would protect nothing and only split
-# the writable data over two pages, a page fault more at every start.  This
+# the writable data over two pages, two page faults more at every start.  This
 # -z norelro comes after any -z relro of a packager's LDFLAGS, and so wins.
 set(static_pie_link -static-pie -Wl,-static,--no-dynamic-linker,-z,text -Wl,-z,norelro)
 
