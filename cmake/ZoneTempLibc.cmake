@@ -103,9 +103,9 @@ function(zone_temp_first_error variable output)
 endfunction()
 
 # Builds the probe with these options and checks what came out: EXPECT is
-# static-pie (position independent, no interpreter), static (no interpreter)
-# or dynamic (an interpreter); without it, any program will do.  Sets `ok`
-# and, when it failed, `why`.
+# static-pie (position independent, no interpreter) or static (no
+# interpreter); without it, any program will do.  Sets `ok` and, when it
+# failed, `why`.
 function(zone_temp_probe ok why)
     cmake_parse_arguments(PARSE_ARGV 2 probe "" "EXPECT" "COMPILE;LINK;LIBRARIES")
     set(binary ${probe_dir}/probe)
