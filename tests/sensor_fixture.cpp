@@ -24,15 +24,11 @@ std::vector<std::string> split_words(const std::string &joined) {
     return words;
 }
 
-} // namespace
-
-const std::vector<std::string> target_emulator = split_words(TARGET_EMULATOR);
-
-namespace {
-
 const std::string fixture_zone = fixture_sensor.substr(0, fixture_sensor.rfind('/'));
 
 } // namespace
+
+const std::vector<std::string> target_emulator = split_words(TARGET_EMULATOR);
 
 std::string readout(const std::string &degrees) {
     return "\xEF\x8B\x89 " + degrees + "\xC2\xB0" + "C \n";
