@@ -11,60 +11,76 @@
 #   glibc-static     glibc linked statically: no dynamic loader, but glibc's
 #                    own start-up is far slower;
 #   glibc-dynamic    glibc linked dynamically, for distributions that forbid
-#                    static binaries (or lack glibc's libc.a).
+#                    static binaries (or lack glibc's libc.a);
+#   musl-dynamic     the same where the compiler's own C library is musl.
 #
 # Settings:
-#   ZONE_TEMP_LIBC         auto (the fastest link that works), musl or glibc.
-#                          A packager names one, so the build never depends
-#                          on what happens to be installed.
-#   ZONE_TEMP_STATIC       ON (default) links statically; OFF links the
-#                          compiler's own C library dynamically.
+#   ZONE_TEMP_C_LIBRARY    auto (the fastest link that works) or one of the
+#                          four links above.  A packager names one, so the
+#                          build never depends on what happens to be
+#                          installed.
+#   ZONE_TEMP_LIBC         the older pair: auto, musl or glibc, with
+#   ZONE_TEMP_STATIC       ON (default) or OFF for the compiler's own C
+#                          library linked dynamically.  They name the same
+#                          links; configure fails where they and
+#                          ZONE_TEMP_C_LIBRARY disagree.
 #   ZONE_TEMP_MUSL_PREFIX  a musl installation with include/ and lib/ under
-#                          it; when empty, auto looks where distributions put
-#                          musl beside glibc.
+#                          it; when empty, musl is looked for where
+#                          distributions put it beside glibc.
 #
-# Nothing is taken from the compiler's name or triplet: each candidate link
-# is compiled, linked and its ELF program headers read, in a probe, before
-# it is chosen.  An explicit choice that does not link stops configure here,
-# never in the middle of the build.
+# Nothing is taken from the compiler's name or triplet, and nothing from an
+# earlier configure: each candidate link is compiled, linked and its ELF
+# headers read (ZoneTempElf), in a probe, every time configure runs.  An
+# explicit choice that does not link stops configure here, never in the
+# middle of the build.
 #
 # Results:
-#   ZONE_TEMP_LINK          musl-static-pie, glibc-static or glibc-dynamic
-#                           (musl-dynamic for a musl compiler with STATIC=OFF)
+#   ZONE_TEMP_LINK          the link chosen, one of the four above
 #   ZONE_TEMP_LINK_LIBC     musl or glibc
 #   ZONE_TEMP_LIBC_ARCHIVE  the libc.a a static build carries, for the
 #                           package's Built-Using field; empty when unknown
+#   ZONE_TEMP_READELF       the ELF reader, found once
+#   ZONE_TEMP_ELF_CLASS,    what the compiler makes (ELF64, AArch64, ...),
+#   ZONE_TEMP_ELF_MACHINE   read from the probe, not guessed from the host
 #   zone-temp-libc          an INTERFACE library holding the compile and
 #                           link options; every build of the command links it
 
+include(ZoneTempElf)
+
+set(zone_temp_links musl-static-pie glibc-static glibc-dynamic musl-dynamic)
+set(ZONE_TEMP_C_LIBRARY auto CACHE STRING
+    "C library link for zone-temp: auto, musl-static-pie, glibc-static, glibc-dynamic or musl-dynamic")
+set_property(CACHE ZONE_TEMP_C_LIBRARY PROPERTY STRINGS auto ${zone_temp_links})
 set(ZONE_TEMP_LIBC auto CACHE STRING "C library for zone-temp: auto, musl or glibc")
 set_property(CACHE ZONE_TEMP_LIBC PROPERTY STRINGS auto musl glibc)
 option(ZONE_TEMP_STATIC "Link zone-temp statically" ON)
 set(ZONE_TEMP_MUSL_PREFIX "" CACHE PATH "musl installation (include/, lib/) for the musl build")
+# Builds configured by zone-temp 1.2 kept their result in the cache.
+unset(ZONE_TEMP_LINK CACHE)
 
 # --- Refusals that need no probe --------------------------------------------
 
+if(NOT ZONE_TEMP_C_LIBRARY MATCHES "^(auto|musl-static-pie|glibc-static|glibc-dynamic|musl-dynamic)$")
+    message(FATAL_ERROR "ZONE_TEMP_C_LIBRARY is '${ZONE_TEMP_C_LIBRARY}': use auto, "
+        "musl-static-pie, glibc-static, glibc-dynamic or musl-dynamic")
+endif()
 if(NOT ZONE_TEMP_LIBC MATCHES "^(auto|musl|glibc)$")
     message(FATAL_ERROR "ZONE_TEMP_LIBC is '${ZONE_TEMP_LIBC}': use auto, musl or glibc")
 endif()
-if(ZONE_TEMP_STATIC AND CMAKE_CXX_FLAGS MATCHES "-fsanitize")
-    message(FATAL_ERROR "The sanitizers need a dynamic build: add -DZONE_TEMP_STATIC=OFF")
-endif()
-if(NOT ZONE_TEMP_STATIC AND ZONE_TEMP_LIBC STREQUAL "musl")
-    message(FATAL_ERROR "ZONE_TEMP_STATIC=OFF links dynamically; musl is linked statically here")
-endif()
 # libgcov, which --coverage links in, calls glibc's own internals.
-set(coverage_flags "${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
 set(coverage FALSE)
-if(coverage_flags MATCHES "(^| )(--coverage|-fprofile-arcs|-fprofile-generate)")
+if("${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}" MATCHES
+        "(^| )(--coverage|-fprofile-arcs|-fprofile-generate)")
     set(coverage TRUE)
-endif()
-if(coverage AND ZONE_TEMP_LIBC STREQUAL "musl")
-    message(FATAL_ERROR "A coverage build cannot link musl (libgcov needs glibc): use "
-        "-DZONE_TEMP_LIBC=glibc")
 endif()
 
 # --- Probes ------------------------------------------------------------------
+
+set(ZONE_TEMP_READELF ${CMAKE_READELF})
+if(NOT ZONE_TEMP_READELF)
+    find_program(ZONE_TEMP_READELF_PROGRAM NAMES readelf llvm-readelf REQUIRED)
+    set(ZONE_TEMP_READELF ${ZONE_TEMP_READELF_PROGRAM})
+endif()
 
 set(probe_dir ${CMAKE_BINARY_DIR}/CMakeFiles/zone-temp-probe)
 set(probe_source ${probe_dir}/probe.cpp)
@@ -102,10 +118,9 @@ function(zone_temp_first_error variable output)
     set(${variable} "${line}" PARENT_SCOPE)
 endfunction()
 
-# Builds the probe with these options and checks what came out: EXPECT is
-# static-pie (position independent, no interpreter) or static (no
-# interpreter); without it, any program will do.  Sets `ok` and, when it
-# failed, `why`.
+# Builds the probe with these options and reads what came out.  EXPECT is
+# static-pie, static or dynamic.  Sets `ok`, `why` when it failed, and
+# probe_class and probe_machine when it linked.
 function(zone_temp_probe ok why)
     cmake_parse_arguments(PARSE_ARGV 2 probe "" "EXPECT" "COMPILE;LINK;LIBRARIES")
     set(binary ${probe_dir}/probe)
@@ -119,27 +134,23 @@ function(zone_temp_probe ok why)
     # try_compile keeps its result in the cache; every configure probes anew.
     set(built ${linked})
     unset(linked CACHE)
+    set(${ok} FALSE PARENT_SCOPE)
     if(NOT built)
         zone_temp_first_error(line "${output}")
-        set(${ok} FALSE PARENT_SCOPE)
         set(${why} "the probe does not link: ${line}" PARENT_SCOPE)
         return()
     endif()
-    execute_process(COMMAND ${zone_temp_readelf} -h -l -W ${binary}
-        OUTPUT_VARIABLE headers ERROR_QUIET)
-    set(seen static)
-    if(headers MATCHES "[ \t]INTERP[ \t]")
-        set(seen dynamic)
-    elseif(headers MATCHES "Type:[ \t]+DYN")
-        set(seen static-pie)
+    zone_temp_read_elf(elf ${ZONE_TEMP_READELF} ${binary})
+    if(elf_error)
+        set(${why} "${elf_error}" PARENT_SCOPE)
+    elseif(probe_EXPECT AND NOT elf_link STREQUAL probe_EXPECT)
+        set(${why} "the probe linked as ${elf_link}, not ${probe_EXPECT}" PARENT_SCOPE)
+    else()
+        set(${ok} TRUE PARENT_SCOPE)
+        set(${why} "" PARENT_SCOPE)
+        set(probe_class ${elf_class} PARENT_SCOPE)
+        set(probe_machine "${elf_machine}" PARENT_SCOPE)
     endif()
-    if(probe_EXPECT AND NOT seen STREQUAL probe_EXPECT)
-        set(${ok} FALSE PARENT_SCOPE)
-        set(${why} "the probe linked as ${seen}, not ${probe_EXPECT}" PARENT_SCOPE)
-        return()
-    endif()
-    set(${ok} TRUE PARENT_SCOPE)
-    set(${why} "" PARENT_SCOPE)
 endfunction()
 
 # The path of one of the compiler's own files (crtbeginS.o, libgcc.a, ...),
@@ -153,22 +164,21 @@ function(zone_temp_compiler_file variable name)
     set(${variable} "${path}" PARENT_SCOPE)
 endfunction()
 
-set(zone_temp_readelf ${CMAKE_READELF})
-if(NOT zone_temp_readelf)
-    find_program(zone_temp_readelf NAMES readelf llvm-readelf REQUIRED)
-endif()
-
-# Which C library the compiler uses when it is given nothing: its own.
+# Which C library the compiler uses when it is given nothing: its own.  Its
+# binary says what the compiler makes.
 zone_temp_probe(own_glibc ignored COMPILE -DZONE_TEMP_EXPECT_GLIBC)
-zone_temp_probe(own_musl ignored COMPILE -DZONE_TEMP_EXPECT_MUSL)
 if(own_glibc)
     set(own_libc glibc)
-elseif(own_musl)
-    set(own_libc musl)
 else()
+    zone_temp_probe(own_musl ignored COMPILE -DZONE_TEMP_EXPECT_MUSL)
+    set(own_libc musl)
+endif()
+if(NOT own_glibc AND NOT own_musl)
     message(FATAL_ERROR "${CMAKE_CXX_COMPILER} links neither glibc nor musl by default, or "
         "links nothing: zone-temp needs one of them")
 endif()
+set(ZONE_TEMP_ELF_CLASS ${probe_class})
+set(ZONE_TEMP_ELF_MACHINE "${probe_machine}")
 
 # Everything a static PIE needs on top of the compiler's own driver: the
 # explicit ld options, because some drivers (32-bit ARM's GCC 12) know no
@@ -238,101 +248,134 @@ function(zone_temp_musl_prefixes variable)
     set(${variable} "${places}" PARENT_SCOPE)
 endfunction()
 
-# --- The choice ----------------------------------------------------------------
-
-# Candidates, fastest first; the first that links is taken.  `skipped`
-# collects why each faster one was not.
-set(candidates "")
-set(skipped "")
-if(ZONE_TEMP_STATIC)
-    if(coverage AND ZONE_TEMP_LIBC STREQUAL "auto")
-        list(APPEND skipped "musl: a coverage build needs glibc")
-    elseif(NOT ZONE_TEMP_LIBC STREQUAL "glibc")
-        list(APPEND candidates musl-static-pie)
-    endif()
-    if(NOT ZONE_TEMP_LIBC STREQUAL "musl")
-        list(APPEND candidates glibc-static)
-    endif()
-endif()
-if(ZONE_TEMP_LIBC STREQUAL "auto" OR NOT ZONE_TEMP_STATIC)
-    if(ZONE_TEMP_LIBC STREQUAL "glibc" AND own_libc STREQUAL "musl")
-        list(APPEND skipped "glibc: the compiler's own C library is musl")
-    else()
-        list(APPEND candidates ${own_libc}-dynamic)
-    endif()
-endif()
-
-set(libc_compile "")
-set(libc_link "")
-set(libc_libraries "")
-set(ZONE_TEMP_LIBC_ARCHIVE "")
-unset(ZONE_TEMP_LINK)
-foreach(candidate ${candidates})
-    if(candidate STREQUAL "musl-static-pie" AND own_libc STREQUAL "musl")
-        zone_temp_probe(ok why EXPECT static-pie COMPILE -fPIE LINK ${static_pie_link})
+# Tries one link.  Sets ok, and either the link's options (libc_compile,
+# libc_link, libc_libraries), where its C library came from (origin) and the
+# libc.a it carries (archive), or the reasons it failed (`why`, a list).
+function(zone_temp_try_link link)
+    set(ok FALSE)
+    set(why "")
+    set(libc_compile "")
+    set(libc_link "")
+    set(libc_libraries "")
+    set(archive "")
+    set(origin "the compiler's own C library")
+    if(link MATCHES "^musl-" AND coverage)
+        list(APPEND why "musl: a coverage build needs glibc, since libgcov calls glibc's own internals")
+    elseif(link MATCHES "-dynamic$" AND NOT link MATCHES "^${own_libc}-")
+        list(APPEND why "${link}: the compiler's own C library is ${own_libc}, and only it links dynamically")
+    elseif(link MATCHES "-dynamic$")
+        # The compiler's default link, which configure has already seen work.
+        set(ok TRUE)
+    elseif(sanitize)
+        list(APPEND why "${link}: the sanitizers need a dynamic build")
+    elseif(link STREQUAL "glibc-static" AND NOT own_libc STREQUAL "glibc")
+        list(APPEND why "glibc: the compiler's own C library is ${own_libc}")
+    elseif(link STREQUAL "glibc-static")
+        zone_temp_probe(ok reason EXPECT static LINK -static)
+        if(ok)
+            set(libc_link -static)
+            zone_temp_compiler_file(archive libc.a)
+        else()
+            list(APPEND why "glibc static: ${reason}")
+        endif()
+    elseif(own_libc STREQUAL "musl")
+        zone_temp_probe(ok reason EXPECT static-pie COMPILE -fPIE LINK ${static_pie_link})
         if(ok)
             set(libc_compile -fPIE)
             set(libc_link ${static_pie_link})
-            set(origin "the compiler's own C library")
         else()
-            list(APPEND skipped "musl: ${why}")
+            list(APPEND why "musl: ${reason}")
         endif()
-    elseif(candidate STREQUAL "musl-static-pie")
+    else()
         zone_temp_musl_prefixes(places)
-        set(ok FALSE)
         foreach(place ${places})
             string(REPLACE "|" ";" dirs "${place}")
-            zone_temp_probe_separate_musl(${dirs})
             list(GET dirs 1 lib_dir)
+            zone_temp_probe_separate_musl(${dirs})
             if(musl_ok)
                 set(ok TRUE)
                 set(libc_compile ${musl_compile})
                 set(libc_link ${musl_link})
                 set(libc_libraries ${musl_libraries})
                 set(origin ${lib_dir})
-                set(ZONE_TEMP_LIBC_ARCHIVE ${lib_dir}/libc.a)
+                set(archive ${lib_dir}/libc.a)
                 break()
             endif()
-            list(APPEND skipped "musl in ${lib_dir}: ${musl_why}")
+            list(APPEND why "musl in ${lib_dir}: ${musl_why}")
         endforeach()
-    elseif(candidate STREQUAL "glibc-static")
-        if(own_libc STREQUAL "glibc")
-            zone_temp_probe(ok why EXPECT static LINK -static)
-            if(ok)
-                set(libc_link -static)
-                set(origin "the compiler's own C library")
-                zone_temp_compiler_file(ZONE_TEMP_LIBC_ARCHIVE libc.a)
-            else()
-                list(APPEND skipped "glibc static: ${why}")
-            endif()
-        else()
-            set(ok FALSE)
-            list(APPEND skipped "glibc: the compiler's own C library is ${own_libc}")
-        endif()
-    else()
-        # The compiler's default link, which configure has already seen work.
-        set(ok TRUE)
-        set(origin "the compiler's own C library")
     endif()
+    foreach(name ok why libc_compile libc_link libc_libraries archive origin)
+        set(${name} "${${name}}" PARENT_SCOPE)
+    endforeach()
+endfunction()
+
+# --- The choice ----------------------------------------------------------------
+
+# The older pair of settings, read as one link; `auto` where they ask for
+# nothing in particular.
+if(NOT ZONE_TEMP_STATIC)
+    if(ZONE_TEMP_LIBC STREQUAL "auto")
+        set(older ${own_libc}-dynamic)
+    else()
+        set(older ${ZONE_TEMP_LIBC}-dynamic)
+    endif()
+elseif(ZONE_TEMP_LIBC STREQUAL "musl")
+    set(older musl-static-pie)
+elseif(ZONE_TEMP_LIBC STREQUAL "glibc")
+    set(older glibc-static)
+else()
+    set(older auto)
+endif()
+set(older_settings "ZONE_TEMP_LIBC=${ZONE_TEMP_LIBC} and ZONE_TEMP_STATIC=${ZONE_TEMP_STATIC}")
+if(ZONE_TEMP_C_LIBRARY STREQUAL "auto")
+    set(request ${older})
+    set(request_setting "${older_settings}")
+elseif(older STREQUAL "auto" OR older STREQUAL ZONE_TEMP_C_LIBRARY)
+    set(request ${ZONE_TEMP_C_LIBRARY})
+    set(request_setting "ZONE_TEMP_C_LIBRARY=${ZONE_TEMP_C_LIBRARY}")
+else()
+    message(FATAL_ERROR "ZONE_TEMP_C_LIBRARY=${ZONE_TEMP_C_LIBRARY} disagrees with "
+        "${older_settings}, which ask for ${older}: set one of them, and the other two to "
+        "their defaults (-DZONE_TEMP_LIBC=auto -DZONE_TEMP_STATIC=ON)")
+endif()
+
+set(sanitize FALSE)
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    set(sanitize TRUE)
+endif()
+if(request STREQUAL "auto")
+    set(candidates musl-static-pie glibc-static ${own_libc}-dynamic)
+    if(sanitize)
+        message(FATAL_ERROR "The sanitizers need a dynamic build: add "
+            "-DZONE_TEMP_C_LIBRARY=${own_libc}-dynamic")
+    endif()
+else()
+    set(candidates ${request})
+endif()
+
+# The first candidate that links is taken; `skipped` collects why each
+# faster one was not.
+set(skipped "")
+set(ZONE_TEMP_LINK "")
+foreach(candidate ${candidates})
+    zone_temp_try_link(${candidate})
     if(ok)
         set(ZONE_TEMP_LINK ${candidate})
         break()
     endif()
+    list(APPEND skipped ${why})
 endforeach()
 
-if(NOT DEFINED ZONE_TEMP_LINK)
+if(ZONE_TEMP_LINK STREQUAL "")
     list(JOIN skipped "\n  " reasons)
-    message(FATAL_ERROR "ZONE_TEMP_LIBC=${ZONE_TEMP_LIBC} with ZONE_TEMP_STATIC="
-        "${ZONE_TEMP_STATIC} cannot link:\n  ${reasons}\n"
+    message(FATAL_ERROR "${request_setting} cannot link:\n  ${reasons}\n"
         "For musl, install its development files (Debian and Ubuntu: musl-dev; Arch: musl) or "
         "set ZONE_TEMP_MUSL_PREFIX to a musl installation; for glibc linked statically, install "
         "glibc's libc.a (Fedora: glibc-static; openSUSE: glibc-devel-static); or configure with "
-        "-DZONE_TEMP_LIBC=auto to take the fastest link that works.")
+        "-DZONE_TEMP_C_LIBRARY=auto to take the fastest link that works.")
 endif()
-
-# Kept in the cache for the packaging check, which reads it there.
-set(ZONE_TEMP_LINK ${ZONE_TEMP_LINK} CACHE INTERNAL "How zone-temp links its C library")
 string(REGEX MATCH "^[a-z]+" ZONE_TEMP_LINK_LIBC "${ZONE_TEMP_LINK}")
+set(ZONE_TEMP_LIBC_ARCHIVE "${archive}")
 
 set(status "zone-temp: links ${ZONE_TEMP_LINK} (${origin})")
 if(skipped)
@@ -341,7 +384,7 @@ if(skipped)
     if(ZONE_TEMP_LINK STREQUAL "glibc-static" AND NOT coverage)
         string(APPEND status ".  For the faster musl static PIE, install musl's development "
             "files (Debian and Ubuntu: musl-dev; Arch: musl) or set ZONE_TEMP_MUSL_PREFIX")
-    elseif(ZONE_TEMP_LINK MATCHES "-dynamic$")
+    elseif(ZONE_TEMP_LINK MATCHES "-dynamic$" AND NOT coverage)
         string(APPEND status ".  For a faster static build, install musl's development files "
             "(Debian and Ubuntu: musl-dev; Arch: musl) or glibc's libc.a (Fedora: glibc-static; "
             "openSUSE: glibc-devel-static)")

@@ -17,33 +17,34 @@
 # - The files' components: cpack installs the components "zone-temp" and
 #   "debian", and so writes install_manifest_<component>.txt, never the
 #   install_manifest.txt of a `cmake --install`, which `uninstall` reads.
+#   The copyright file and changelog come with ZONE_TEMP_DOC_FILES=debian,
+#   the default.
+# - zone-temp.build-info in the build tree: what a packager who does not
+#   use cpack (debhelper, makepkg, rpmbuild) needs to know of this build,
+#   as lines of KEY='value' that sh reads: the sensor, the link, the libc.a
+#   and Built-Using, the lintian override, the Debian architecture.
 
 set(ZONE_TEMP_MAINTAINER "zone-temp maintainers <maintainers@zone-temp.invalid>" CACHE STRING
     "Maintainer field of the Debian package")
 
-set(debian_dir ${PROJECT_SOURCE_DIR}/cmake/debian)
-if(ZONE_TEMP_LINK STREQUAL "musl-static-pie")
-    file(READ ${debian_dir}/musl.copyright ZONE_TEMP_LIBC_COPYRIGHT)
-elseif(ZONE_TEMP_LINK STREQUAL "glibc-static")
-    file(READ ${debian_dir}/glibc.copyright ZONE_TEMP_LIBC_COPYRIGHT)
-else()
-    set(ZONE_TEMP_LIBC_COPYRIGHT "")
-endif()
-configure_file(${debian_dir}/copyright.in copyright @ONLY)
-
-install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
-    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT zone-temp)
 # Only the package carries the override: it means nothing outside Debian.
+set(lintian_override "")
 if(ZONE_TEMP_LINK MATCHES "-static")
-    install(FILES ${debian_dir}/${ZONE_TEMP_LINK_LIBC}.lintian-overrides
+    set(override_file ${debian_dir}/${ZONE_TEMP_LINK_LIBC}.lintian-overrides)
+    install(FILES ${override_file}
         DESTINATION share/lintian/overrides RENAME zone-temp COMPONENT debian EXCLUDE_FROM_ALL)
+    file(STRINGS ${override_file} lintian_override REGEX "^zone-temp: ")
 endif()
 
-# Debian's name for the target: amd64, arm64, armhf, ...
+# Debian's name for the target: amd64, arm64, armhf, ...  A toolchain file
+# may name it instead, for a static build whose code runs on more than its
+# triplet's architecture (cmake/toolchains/armv6-linux-musleabi.cmake).
 set(debian_architectures x86_64-linux-gnu amd64 aarch64-linux-gnu arm64
-    arm-linux-gnueabihf armhf i386-linux-gnu i386)
+    arm-linux-gnueabihf armhf arm-linux-gnueabi armel i386-linux-gnu i386)
 list(FIND debian_architectures "${CMAKE_LIBRARY_ARCHITECTURE}" index)
-if(index GREATER_EQUAL 0)
+if(ZONE_TEMP_DEBIAN_ARCHITECTURE AND ZONE_TEMP_LINK MATCHES "-static")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZONE_TEMP_DEBIAN_ARCHITECTURE})
+elseif(index GREATER_EQUAL 0)
     math(EXPR index "${index} + 1")
     list(GET debian_architectures ${index} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
 elseif(CMAKE_CROSSCOMPILING)
@@ -66,6 +67,28 @@ if(ZONE_TEMP_LINK MATCHES "-static" AND ZONE_TEMP_LIBC_ARCHIVE AND ZONE_TEMP_DPK
             OUTPUT_VARIABLE built_using ERROR_QUIET)
     endif()
 endif()
+# Single-quoted for sh.
+function(zone_temp_fact variable name value)
+    string(REPLACE "'" "'\\''" value "${value}")
+    set(${variable} "${${variable}}${name}='${value}'\n" PARENT_SCOPE)
+endfunction()
+set(facts "# What this build of zone-temp is, for packaging scripts (sh reads it).\n")
+set(sensor_picked no)
+if(SENSOR_PATH STREQUAL ZONE_TEMP_SENSOR_PICKED)
+    set(sensor_picked yes)
+endif()
+foreach(fact VERSION=${PROJECT_VERSION} SENSOR_PATH=${SENSOR_PATH}
+        SENSOR_PICKED=${sensor_picked} LINK=${ZONE_TEMP_LINK} LIBC=${ZONE_TEMP_LINK_LIBC}
+        LIBC_ARCHIVE=${ZONE_TEMP_LIBC_ARCHIVE} BUILT_USING=${built_using}
+        LINTIAN_OVERRIDES=${lintian_override}
+        DEBIAN_ARCHITECTURE=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}
+        DOC_FILES=${ZONE_TEMP_DOC_FILES})
+    string(REGEX MATCH "^[A-Z_]+" name "${fact}")
+    string(REGEX REPLACE "^[A-Z_]+=" "" value "${fact}")
+    zone_temp_fact(facts ZONE_TEMP_${name} "${value}")
+endforeach()
+file(WRITE ${PROJECT_BINARY_DIR}/zone-temp.build-info "${facts}")
+
 # CPack writes no Built-Using field of its own; it writes Source, the name of
 # the source package, as given, so the field follows on the next line.
 if(built_using)
@@ -113,22 +136,26 @@ set(CPACK_PACKAGE_CONTACT "${ZONE_TEMP_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 # Nor do the modes of the folders and of the ar members that cpack makes
 # follow the packager's umask.
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZoneTempCPackStaging.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZoneTempCPackPackage.cmake)
+set(CPACK_ZONE_TEMP_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZoneTempCPackModes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZoneTempCPackModes.cmake)
 set(CPACK_INSTALL_CMAKE_PROJECTS
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};zone-temp;/"
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZONE_TEMP_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "zone-temp reads the temperature of one thermal zone from the kernel's
-thermal class in sysfs and prints it as one line, a thermometer icon
-(U+F2C9, from the Font Awesome icon set) and the whole degrees Celsius,
-for a panel or status bar module that runs a command and shows its output.
-With no reading it prints nothing, reports why on standard error and exits
-with status 1.
+set(sensor_note "")
+if(SENSOR_PATH STREQUAL ZONE_TEMP_SENSOR_PICKED)
+    set(sensor_note ",\nwhich configure picked as the CPU sensor of the machine it was built on:\nthis package is for that machine")
+endif()
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "zone-temp reads the temperature of ${ZONE_TEMP_SENSOR_WORDS}
+and prints it as one line, a thermometer icon (U+F2C9, from the Font Awesome
+icon set) and the whole degrees Celsius, for a panel or status bar module
+that runs a command and shows its output.  With no reading it prints
+nothing, reports why on standard error and exits with status 1.
 .
-This build reads ${SENSOR_PATH}
+This build reads ${SENSOR_PATH}${sensor_note}
 and links ${ZONE_TEMP_LINK}.")
 # A static build needs no shared library; a dynamic one depends on those
 # dpkg-shlibdeps finds.

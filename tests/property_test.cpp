@@ -2,8 +2,9 @@
 // Feeds the command thousands of generated sensor contents and checks that
 // every run either prints exactly the right line or reports one error line.
 //
-// The cases come from a seeded generator: a failure names the seed, and
-// ZONE_TEMP_SEED=<seed> reruns the same cases.  ZONE_TEMP_CASES=<n> runs n
+// The cases come from a seeded generator, with a new seed on every run, so
+// that each run tries new cases.  The run prints its seed, a failure names
+// it, and ZONE_TEMP_SEED=<seed> reruns the same cases.  ZONE_TEMP_CASES=<n> runs n
 // cases of each kind instead of 1000, fewer for a slow sanitizer build or
 // more for a long search.
 
@@ -11,6 +12,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -120,7 +122,8 @@ std::string printable(const std::string &bytes) {
 }
 
 TEST_F(ReadoutProperty, EveryContentGivesTheRightLineOrOneError) {
-    const auto seed = static_cast<std::uint32_t>(setting("ZONE_TEMP_SEED", 20261221));
+    const auto seed = static_cast<std::uint32_t>(setting("ZONE_TEMP_SEED", std::random_device{}()));
+    std::printf("seed %u (rerun with ZONE_TEMP_SEED=%u)\n", seed, seed);
     const unsigned long cases_per_kind = setting("ZONE_TEMP_CASES", 1000);
     SCOPED_TRACE(testing::Message()
                  << "seed " << seed << " (rerun with ZONE_TEMP_SEED=" << seed << ")");

@@ -5,7 +5,9 @@
 #include "sensor_fixture.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,11 +108,8 @@ TEST_F(Readout, ReportsTextThatIsNoTemperature) {
     }
 }
 
-TEST_F(Readout, ReportsAMissingSensorFile) {
+TEST_F(Readout, ReportsAMissingSensorFileOrZone) {
     expect_sensor_error(run_fixture(), "No such file or directory");
-}
-
-TEST_F(Readout, ReportsAMissingZone) {
     remove_zone();
     expect_sensor_error(run_fixture(), "No such file or directory");
 }
@@ -118,22 +117,25 @@ TEST_F(Readout, ReportsAMissingZone) {
 TEST_F(Readout, ReportsAFailedRead) {
     // Opening a directory for reading works; reading it fails, as reading a
     // sensor that is not ready does.
-    ASSERT_EQ(mkdir(fixture_sensor.c_str(), 0755), 0) << std::strerror(errno);
+    ASSERT_EQ(mkdir(sensor_file().c_str(), 0755), 0) << std::strerror(errno);
     expect_sensor_error(run_fixture(), "Is a directory");
 }
 
-TEST_F(Readout, ReportsPermissionDenied) {
-    write_sensor("47250\n");
-    ASSERT_EQ(chmod(fixture_sensor.c_str(), 0), 0) << std::strerror(errno);
+TEST_F(Readout, ReportsARefusedSensorFile) {
     // Root reads the file whatever its mode, so root runs the command as nobody.
-    const run_as user = geteuid() == 0 ? run_as::unprivileged : run_as::caller;
+    run_options options;
+    options.user = geteuid() == 0 ? run_as::unprivileged : run_as::caller;
     std::string why;
-    if (user == run_as::unprivileged && !can_drop_privileges(&why)) {
+    if (options.user == run_as::unprivileged && !can_drop_privileges(&why)) {
         GTEST_SKIP() << "root here cannot run the command as another user, and root reads the "
                         "file whatever its mode: "
                      << why;
     }
-    expect_sensor_error(run_fixture({}, "", stdout_mode::pipe, user), "Permission denied");
+    // The same user reads the same file while its mode lets it.
+    write_sensor("47250\n");
+    expect_reading(run_fixture({}, options), "47");
+    ASSERT_EQ(chmod(sensor_file().c_str(), 0), 0) << std::strerror(errno);
+    expect_sensor_error(run_fixture({}, options), "Permission denied");
 }
 
 TEST_F(Readout, IgnoresArgumentsAndStandardInput) {
@@ -143,7 +145,9 @@ TEST_F(Readout, IgnoresArgumentsAndStandardInput) {
     for (const auto &args : argument_lists) {
         SCOPED_TRACE(testing::Message()
                      << "with " << args.size() << " argument(s), first \"" << args[0] << "\"");
-        expect_reading(run_fixture(args, "61000\n"), "47");
+        run_options options;
+        options.input = "61000\n";
+        expect_reading(run_fixture(args, options), "47");
     }
 }
 
@@ -172,28 +176,64 @@ TEST_F(Readout, ReportsALineThatCouldNotBeWritten) {
     };
     for (const write_case &c : cases) {
         SCOPED_TRACE(c.reason);
-        program_result result = run_fixture({}, "", c.mode);
+        run_options options;
+        options.mode = c.mode;
+        program_result result = run_fixture({}, options);
         EXPECT_EQ(result.exit_status, 1) << describe(result);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, std::string("zone-temp: write error: ") + c.reason + "\n");
     }
 }
 
+TEST_F(Readout, EndsAsEveryCommandDoesWhenThePipeReaderLeaves) {
+    write_sensor("47250\n");
+    struct pipe_case {
+        const char *what;
+        stdout_mode mode;
+        bool ignore_sigpipe;
+        int exit_status; // -1: killed by SIGPIPE
+        const char *err;
+    };
+    const pipe_case cases[] = {
+        {"reader already gone", stdout_mode::reader_gone, false, -1, ""},
+        {"reader closes after the write, unread", stdout_mode::unread_pipe, false, 0, ""},
+        {"reader gone, SIGPIPE ignored", stdout_mode::reader_gone, true, 1,
+         "zone-temp: write error: Broken pipe\n"},
+    };
+    for (const pipe_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        run_options options;
+        options.mode = c.mode;
+        options.ignore_sigpipe = c.ignore_sigpipe;
+        program_result result = run_fixture({}, options);
+        EXPECT_EQ(result.exit_status, c.exit_status) << describe(result);
+        EXPECT_EQ(result.signal, c.exit_status < 0 ? SIGPIPE : 0) << describe(result);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
 // The default build reads the real sysfs path.  A private mount namespace
-// lays a tmpfs over the thermal class so the test controls what it holds.
+// lays a tmpfs over the thermal class so the test controls what it holds;
+// the mount that holds the thermal class is made private first (tests/lib.sh),
+// which works also in a plain chroot, where / is no mount point.
 class DefaultBuild : public ::testing::Test {
   protected:
     const std::string sensor = DEFAULT_SENSOR;
     const std::string zone = sensor.substr(0, sensor.rfind('/'));
     const std::string mount_point = zone.substr(0, zone.rfind('/'));
 
+    // Runs the script in a mount namespace of its own, with $1 the folder to
+    // mount over, $2 the zone, $3 the sensor, and after them the command
+    // that runs the default build.
     std::vector<std::string> in_namespace(const std::string &script) const {
         std::vector<std::string> argv = {"unshare"};
         if (geteuid() != 0) {
             argv.insert(argv.end(), {"--user", "--map-root-user"});
         }
-        // After the script's three paths: the command that runs the default build.
-        argv.insert(argv.end(), {"--mount", "sh", "-c", script, "sh", mount_point, zone, sensor});
+        argv.insert(argv.end(),
+                    {"--mount", "--propagation", "unchanged", "sh", "-c",
+                     "name=DefaultBuild && . \"$0/lib.sh\" && private_tmpfs \"$1\" && " + script,
+                     TESTS_DIR, mount_point, zone, sensor});
         argv.insert(argv.end(), target_emulator.begin(), target_emulator.end());
         argv.push_back(DEFAULT_BINARY);
         return argv;
@@ -204,7 +244,12 @@ class DefaultBuild : public ::testing::Test {
         if (stat(mount_point.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             GTEST_SKIP() << mount_point << " does not exist here to mount over";
         }
-        program_result probe = run_program(in_namespace("mount -t tmpfs zone-temp \"$1\""));
+        program_result probe;
+        try {
+            probe = run_program(in_namespace("true"));
+        } catch (const std::runtime_error &error) {
+            GTEST_SKIP() << "no private mount namespace here: " << error.what();
+        }
         if (probe.exit_status != 0) {
             GTEST_SKIP() << "no private mount namespace here: " << describe(probe);
         }
@@ -212,15 +257,13 @@ class DefaultBuild : public ::testing::Test {
 };
 
 TEST_F(DefaultBuild, ReadsTheCompiledInSensorPath) {
-    program_result result =
-        run_program(in_namespace("mount -t tmpfs zone-temp \"$1\" && mkdir -p \"$2\" && echo 61999 "
-                                 "> \"$3\" && shift 3 && exec \"$@\""));
+    program_result result = run_program(
+        in_namespace("mkdir -p \"$2\" && echo 61999 > \"$3\" && shift 3 && exec \"$@\""));
     expect_reading(result, "61");
 }
 
 TEST_F(DefaultBuild, NamesTheCompiledInPathWhenTheZoneIsMissing) {
-    program_result result =
-        run_program(in_namespace("mount -t tmpfs zone-temp \"$1\" && shift 3 && exec \"$@\""));
+    program_result result = run_program(in_namespace("shift 3 && exec \"$@\""));
     EXPECT_EQ(result.exit_status, 1) << describe(result);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "zone-temp: " + sensor + ": No such file or directory\n");

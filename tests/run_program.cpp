@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdexcept>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -96,7 +97,7 @@ void drain(int out_fd, int err_fd, std::string *out, std::string *err) {
 }
 
 // What the child reports when it cannot go on: the step and its errno.
-enum class child_step : int { descriptors, privileges, exec };
+enum class child_step : int { descriptors, privileges, directory, exec };
 
 struct child_failure {
     child_step step;
@@ -113,17 +114,30 @@ bool become_nobody() {
     return setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
 }
 
-// In the child: sets up its descriptors and user and runs the program, or
-// reports which step failed and exits.
-[[noreturn]] void exec_child(char *const argv[], int stdin_fd, int stdout_fd, int stderr_fd,
-                             bool to_nobody, int report) {
-    bool ok = dup2(stdin_fd, 0) == 0 && dup2(stderr_fd, 2) == 2;
-    ok = ok && (stdout_fd < 0 ? close(1) == 0 || errno == EBADF : dup2(stdout_fd, 1) == 1);
+struct child_setup {
+    int stdin_fd;
+    int stdout_fd; // -1: closed
+    int stderr_fd;
+    bool to_nobody;
+    const char *directory; // nullptr: the caller's
+    bool ignore_sigpipe;
+};
+
+// In the child: sets up its descriptors, signals, user and folder and runs
+// the program, or reports which step failed and exits.
+[[noreturn]] void exec_child(char *const argv[], const child_setup &setup, int report) {
+    bool ok = dup2(setup.stdin_fd, 0) == 0 && dup2(setup.stderr_fd, 2) == 2;
+    ok = ok &&
+         (setup.stdout_fd < 0 ? close(1) == 0 || errno == EBADF : dup2(setup.stdout_fd, 1) == 1);
     if (!ok) {
         report_failure(report, child_step::descriptors);
     }
-    if (to_nobody && !become_nobody()) {
+    signal(SIGPIPE, setup.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    if (setup.to_nobody && !become_nobody()) {
         report_failure(report, child_step::privileges);
+    }
+    if (setup.directory != nullptr && chdir(setup.directory) != 0) {
+        report_failure(report, child_step::directory);
     }
     execvp(argv[0], argv);
     report_failure(report, child_step::exec);
@@ -136,6 +150,8 @@ std::string describe_failure(const child_failure &failure, const std::string &pr
         return "could not set up the child's descriptors: " + reason;
     case child_step::privileges:
         return "could not become the unprivileged user: " + reason;
+    case child_step::directory:
+        return "could not enter the working folder: " + reason;
     case child_step::exec:
         break;
     }
@@ -144,13 +160,12 @@ std::string describe_failure(const child_failure &failure, const std::string &pr
 
 } // namespace
 
-program_result run_program(const std::vector<std::string> &argv, const std::string &input,
-                           stdout_mode mode, run_as user,
-                           const std::vector<std::string> &emulator) {
+program_result run_program(const std::vector<std::string> &argv, const run_options &options) {
     // The input is small enough to sit in the pipe before the child starts,
     // and the child may never read it.
     pipe_fds in = make_pipe();
-    check(write(in.write, input.data(), input.size()) == static_cast<ssize_t>(input.size()),
+    check(write(in.write, options.input.data(), options.input.size()) ==
+              static_cast<ssize_t>(options.input.size()),
           "write to stdin pipe");
     close(in.write);
     pipe_fds out = make_pipe();
@@ -159,8 +174,9 @@ program_result run_program(const std::vector<std::string> &argv, const std::stri
 
     size_t filler = 0;
     int stdout_fd = out.write;
-    switch (mode) {
+    switch (options.mode) {
     case stdout_mode::pipe:
+    case stdout_mode::unread_pipe:
         break;
     case stdout_mode::dev_full:
         stdout_fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
@@ -175,19 +191,24 @@ program_result run_program(const std::vector<std::string> &argv, const std::stri
     case stdout_mode::hung_up_terminal:
         stdout_fd = hung_up_terminal();
         break;
+    case stdout_mode::reader_gone:
+        close(out.read);
+        out.read = -1;
+        break;
     }
 
     // The unprivileged user may not search the directories on the program's
     // path, so the program is opened while the test can still reach it and
     // run through the descriptor, which the child inherits: the kernel, or
     // an emulator, opens /proc/self/fd/N whatever the directories allow.
-    std::vector<std::string> words = emulator;
+    std::vector<std::string> words = options.emulator;
     words.insert(words.end(), argv.begin(), argv.end());
     int program_fd = -1;
-    if (user == run_as::unprivileged) {
+    const bool to_nobody = options.user == run_as::unprivileged;
+    if (to_nobody) {
         program_fd = open(argv[0].c_str(), O_RDONLY);
         check(program_fd >= 0, argv[0].c_str());
-        words[emulator.size()] = "/proc/self/fd/" + std::to_string(program_fd);
+        words[options.emulator.size()] = "/proc/self/fd/" + std::to_string(program_fd);
     }
     std::vector<char *> args;
     for (std::string &word : words) {
@@ -195,11 +216,16 @@ program_result run_program(const std::vector<std::string> &argv, const std::stri
     }
     args.push_back(nullptr);
 
+    const child_setup setup{in.read,
+                            stdout_fd,
+                            err.write,
+                            to_nobody,
+                            options.directory.empty() ? nullptr : options.directory.c_str(),
+                            options.ignore_sigpipe};
     pid_t pid = fork();
     check(pid >= 0, "fork");
     if (pid == 0) {
-        exec_child(args.data(), in.read, stdout_fd, err.write, user == run_as::unprivileged,
-                   report.write);
+        exec_child(args.data(), setup, report.write);
     }
     for (int fd : {in.read, out.write, err.write, report.write, program_fd}) {
         if (fd >= 0) {
@@ -215,9 +241,10 @@ program_result run_program(const std::vector<std::string> &argv, const std::stri
     close(report.read);
 
     program_result result;
-    // A full pipe is read only once the child is gone: reading it any sooner
-    // would make room for the line.
-    drain(filler > 0 ? -1 : out.read, err.read, &result.out, &result.err);
+    // A full pipe is read only once the child is gone, since reading it any
+    // sooner would make room for the line; an unread one never is.
+    const bool read_now = filler == 0 && options.mode != stdout_mode::unread_pipe;
+    drain(read_now ? out.read : -1, err.read, &result.out, &result.err);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         check(errno == EINTR, "waitpid");
@@ -228,6 +255,8 @@ program_result run_program(const std::vector<std::string> &argv, const std::stri
         if (result.out.find_first_not_of('x') >= filler) {
             result.out.erase(0, filler);
         }
+    } else if (options.mode == stdout_mode::unread_pipe) {
+        close(out.read);
     }
     if (child_failed) {
         throw std::runtime_error(describe_failure(failure, words[0]));

@@ -16,6 +16,12 @@ enum class stdout_mode {
     full_pipe,
     // A pseudo-terminal whose master side is closed: writes fail with EIO.
     hung_up_terminal,
+    // A pipe whose reader has gone before the program starts: a write
+    // raises SIGPIPE, or fails with EPIPE where SIGPIPE is ignored.
+    reader_gone,
+    // A pipe whose reader stays until the program has exited, and then
+    // goes without reading: a line fits in the pipe and the write succeeds.
+    unread_pipe,
 };
 
 // Who the child runs as.  Root reads any file whatever its mode, so a test
@@ -29,13 +35,22 @@ struct program_result {
     std::string err;
 };
 
-// Runs argv[0] (searched on PATH) with argv, standard input holding `input`, standard output as
-// `mode` says and standard error captured.  A non-empty `emulator` (a command such as qemu-user
-// and its options) runs argv[0] under it.  Throws std::runtime_error when the child cannot be
-// set up or the program cannot be started, saying which.
-program_result run_program(const std::vector<std::string> &argv, const std::string &input = "",
-                           stdout_mode mode = stdout_mode::pipe, run_as user = run_as::caller,
-                           const std::vector<std::string> &emulator = {});
+struct run_options {
+    std::string input; // standard input
+    stdout_mode mode = stdout_mode::pipe;
+    run_as user = run_as::caller;
+    // A command such as qemu-user and its options, which runs the program.
+    std::vector<std::string> emulator;
+    std::string directory; // the child's working folder; the caller's when empty
+    // The child starts with SIGPIPE ignored, as under a parent that ignores
+    // it; otherwise with its default action, whatever the caller's.
+    bool ignore_sigpipe = false;
+};
+
+// Runs argv[0] (searched on PATH) with argv, as `options` say, standard error
+// captured.  Throws std::runtime_error when the child cannot be set up or the
+// program cannot be started, saying which.
+program_result run_program(const std::vector<std::string> &argv, const run_options &options = {});
 
 // Whether this process may become the unprivileged user, or why not: a user namespace that maps
 // only root (a rootless container) has no such user to switch to.

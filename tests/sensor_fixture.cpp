@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "sensor_fixture.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <sys/stat.h>
 
 const std::string fixture_sensor = FIXTURE_SENSOR;
 
@@ -24,7 +28,12 @@ std::vector<std::string> split_words(const std::string &joined) {
     return words;
 }
 
-const std::string fixture_zone = fixture_sensor.substr(0, fixture_sensor.rfind('/'));
+// The running test's folder.
+std::string test_folder;
+
+std::string zone_folder() {
+    return test_folder + "/" + fixture_sensor.substr(0, fixture_sensor.rfind('/'));
+}
 
 } // namespace
 
@@ -38,24 +47,42 @@ std::string sensor_error(const std::string &reason) {
     return "zone-temp: " + fixture_sensor + ": " + reason + "\n";
 }
 
-void write_sensor(const std::string &content) {
-    std::ofstream file(fixture_sensor, std::ios::binary | std::ios::trunc);
-    file << content;
-    file.close();
-    ASSERT_TRUE(file.good()) << "cannot write " << fixture_sensor;
+std::string sensor_file() {
+    return test_folder + "/" + fixture_sensor;
 }
 
-program_result run_fixture(std::vector<std::string> args, const std::string &input,
-                           stdout_mode mode, run_as user) {
+void write_sensor(const std::string &content) {
+    std::ofstream file(sensor_file(), std::ios::binary | std::ios::trunc);
+    file << content;
+    file.close();
+    ASSERT_TRUE(file.good()) << "cannot write " << sensor_file();
+}
+
+program_result run_fixture(std::vector<std::string> args, run_options options) {
     args.insert(args.begin(), FIXTURE_BINARY);
-    return run_program(args, input, mode, user, target_emulator);
+    options.emulator = target_emulator;
+    options.directory = test_folder;
+    return run_program(args, options);
 }
 
 void SensorTest::SetUp() {
-    remove_zone();
-    std::filesystem::create_directories(fixture_zone);
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zone-temp-test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern << ": " << std::strerror(errno);
+    test_folder = pattern;
+    ASSERT_EQ(chmod(test_folder.c_str(), 0755), 0) << std::strerror(errno);
+    // Folders and files that the unprivileged user can read, whatever umask
+    // the suite was started with.
+    umask(022);
+    std::filesystem::create_directories(zone_folder());
+}
+
+void SensorTest::TearDown() {
+    std::error_code ignored;
+    std::filesystem::remove_all(test_folder, ignored);
 }
 
 void SensorTest::remove_zone() {
-    std::filesystem::remove_all(fixture_zone);
+    std::filesystem::remove_all(zone_folder());
 }

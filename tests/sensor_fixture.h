@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+// The path the test build reads, relative to the folder it runs in.
 extern const std::string fixture_sensor;
 
 // How the test build's C library words EIO: musl and glibc differ.
@@ -25,16 +26,22 @@ std::string readout(const std::string &degrees);
 // The error line for a sensor file that gives no reading.
 std::string sensor_error(const std::string &reason);
 
+// Where the running test's sensor file lies.
+std::string sensor_file();
+
 // Replaces the fixture sensor file's content, byte for byte.
 void write_sensor(const std::string &content);
 
-// Runs the test build with these arguments, standard input and standard output.
-program_result run_fixture(std::vector<std::string> args = {}, const std::string &input = "",
-                           stdout_mode mode = stdout_mode::pipe, run_as user = run_as::caller);
+// Runs the test build in the running test's folder with these arguments, as
+// `options` say.
+program_result run_fixture(std::vector<std::string> args = {}, run_options options = {});
 
-// Starts each test with an empty fixture zone directory.
+// Gives each test a fresh folder of its own in the temporary folder, which
+// the unprivileged user can enter, holding an empty fixture zone directory,
+// and removes it after the test, whether it passed or failed.
 class SensorTest : public ::testing::Test {
   protected:
     void SetUp() override;
+    void TearDown() override;
     static void remove_zone();
 };
