@@ -185,9 +185,13 @@ set(ZONE_TEMP_ELF_MACHINE "${probe_machine}")
 # -static-pie and quietly link a program that needs a dynamic loader.  A
 # static PIE relocates itself at start-up and musl never makes the relocated
 # data read-only, so a RELRO segment would protect nothing and only split
-# the writable data over two pages, two page faults more at every start.  This
-# -z norelro comes after any -z relro of a packager's LDFLAGS, and so wins.
-set(static_pie_link -static-pie -Wl,-static,--no-dynamic-linker,-z,text -Wl,-z,norelro)
+# the writable data over two pages, two page faults more at every start.
+# Nor may its relocations be packed as RELR (Arch's LDFLAGS ask for that):
+# musl's start-up code reads them only from 1.2.4 on, and an older musl's
+# static PIE dies at its first instruction that needs one.  These -z options
+# come after a packager's LDFLAGS, and so win.
+set(static_pie_link -static-pie -Wl,-static,--no-dynamic-linker,-z,text -Wl,-z,norelro
+    -Wl,-z,nopack-relative-relocs)
 
 # musl installed beside glibc, at PREFIX: musl's headers in place of the
 # compiler's, musl's start files and libc.a in place of its own, and no C++
