@@ -149,7 +149,8 @@ set(sensor_note "")
 if(SENSOR_PATH STREQUAL ZONE_TEMP_SENSOR_PICKED)
     set(sensor_note ",\nwhich configure picked as the CPU sensor of the machine it was built on:\nthis package is for that machine")
 endif()
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "zone-temp reads the temperature of ${ZONE_TEMP_SENSOR_WORDS}
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "zone-temp reads the temperature of
+${ZONE_TEMP_SENSOR_WORDS}
 and prints it as one line, a thermometer icon (U+F2C9, from the Font Awesome
 icon set) and the whole degrees Celsius, for a panel or status bar module
 that runs a command and shows its output.  With no reading it prints
