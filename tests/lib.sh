@@ -23,6 +23,20 @@ make_scratch() {
     trap 'exit 1' HUP INT TERM
 }
 
+# What configure printed, white space folded, is in $out, and its log in
+# $dir.log: each says or does not say TEXT.
+expect() {
+    case "$out" in
+    *"$1"*) ;;
+    *) fail "configure did not say '$1'; it said: $(cat "$dir.log")" ;;
+    esac
+}
+refuse() {
+    case "$out" in
+    *"$1"*) fail "configure said '$1': $(cat "$dir.log")" ;;
+    esac
+}
+
 # One fact of a build, from the zone-temp.build-info that configure wrote.
 build_fact() {
     (. "$1/zone-temp.build-info" && eval "printf '%s' \"\${ZONE_TEMP_$2}\"")
