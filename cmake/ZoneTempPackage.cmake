@@ -131,7 +131,7 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/ZoneTempCPackOptions.cmake)
 
 set(CPACK_PACKAGE_NAME zone-temp)
 set(CPACK_PACKAGE_VENDOR "zone-temp")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print a thermal zone's temperature for a panel or status bar")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print a temperature sensor's reading for a panel or status bar")
 set(CPACK_PACKAGE_CONTACT "${ZONE_TEMP_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 # Nor do the modes of the folders and of the ar members that cpack makes
