@@ -60,9 +60,10 @@ unset(ZONE_TEMP_LINK CACHE)
 
 # --- Refusals that need no probe --------------------------------------------
 
-if(NOT ZONE_TEMP_C_LIBRARY MATCHES "^(auto|musl-static-pie|glibc-static|glibc-dynamic|musl-dynamic)$")
-    message(FATAL_ERROR "ZONE_TEMP_C_LIBRARY is '${ZONE_TEMP_C_LIBRARY}': use auto, "
-        "musl-static-pie, glibc-static, glibc-dynamic or musl-dynamic")
+if(NOT ZONE_TEMP_C_LIBRARY IN_LIST zone_temp_links AND NOT ZONE_TEMP_C_LIBRARY STREQUAL "auto")
+    list(JOIN zone_temp_links ", " links)
+    message(FATAL_ERROR "ZONE_TEMP_C_LIBRARY is '${ZONE_TEMP_C_LIBRARY}': use auto or one of "
+        "${links}")
 endif()
 if(NOT ZONE_TEMP_LIBC MATCHES "^(auto|musl|glibc)$")
     message(FATAL_ERROR "ZONE_TEMP_LIBC is '${ZONE_TEMP_LIBC}': use auto, musl or glibc")
