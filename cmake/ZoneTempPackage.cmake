@@ -74,11 +74,12 @@ function(zone_temp_fact variable name value)
 endfunction()
 set(facts "# What this build of zone-temp is, for packaging scripts (sh reads it).\n")
 set(sensor_picked no)
-if(SENSOR_PATH STREQUAL ZONE_TEMP_SENSOR_PICKED)
+if(NOT ZONE_TEMP_SENSOR_PICKED STREQUAL "")
     set(sensor_picked yes)
 endif()
-foreach(fact VERSION=${PROJECT_VERSION} SENSOR_PATH=${SENSOR_PATH}
-        SENSOR_PICKED=${sensor_picked} LINK=${ZONE_TEMP_LINK} LIBC=${ZONE_TEMP_LINK_LIBC}
+foreach(fact VERSION=${PROJECT_VERSION} SENSOR_PATH=${ZONE_TEMP_SENSOR}
+        SENSOR_PICKED=${sensor_picked} SENSOR_CPU=${ZONE_TEMP_SENSOR_CPU}
+        SENSOR_TODAY=${ZONE_TEMP_SENSOR_TODAY} LINK=${ZONE_TEMP_LINK} LIBC=${ZONE_TEMP_LINK_LIBC}
         LIBC_ARCHIVE=${ZONE_TEMP_LIBC_ARCHIVE} BUILT_USING=${built_using}
         LINTIAN_OVERRIDES=${lintian_override}
         DEBIAN_ARCHITECTURE=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}
@@ -145,10 +146,31 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZONE_TEMP_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The description's words wrapped within lintian's 80 columns.
+function(zone_temp_wrap variable text)
+    string(REPLACE " " ";" words "${text}")
+    set(lines "")
+    set(line "")
+    foreach(word ${words})
+        string(LENGTH "${line} ${word}" width)
+        if(line STREQUAL "")
+            set(line "${word}")
+        elseif(width GREATER 79)
+            string(APPEND lines "${line}\n")
+            set(line "${word}")
+        else()
+            string(APPEND line " ${word}")
+        endif()
+    endforeach()
+    set(${variable} "${lines}${line}" PARENT_SCOPE)
+endfunction()
 set(sensor_note "")
-if(SENSOR_PATH STREQUAL ZONE_TEMP_SENSOR_PICKED)
-    set(sensor_note ",\nwhich configure picked as the CPU sensor of the machine it was built on:\nthis package is for that machine")
+if(sensor_picked AND ZONE_TEMP_SENSOR_CPU)
+    set(sensor_note ", which configure picked as the CPU sensor of the machine it was built on: this package is for that machine")
+elseif(sensor_picked)
+    set(sensor_note ", which configure took as thermal zone 7 of the machine it was built on, where no sensor is known to be the CPU's: this package is for that machine")
 endif()
+zone_temp_wrap(sensor_text "This build reads ${ZONE_TEMP_SENSOR}${sensor_note}, and links ${ZONE_TEMP_LINK}. After a reboot it reads ${ZONE_TEMP_SENSOR_AFTER_BOOT}.")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "zone-temp reads the temperature of
 ${ZONE_TEMP_SENSOR_WORDS}
 and prints it as one line, a thermometer icon (U+F2C9, from the Font Awesome
@@ -156,8 +178,7 @@ icon set) and the whole degrees Celsius, for a panel or status bar module
 that runs a command and shows its output.  With no reading it prints
 nothing, reports why on standard error and exits with status 1.
 .
-This build reads ${SENSOR_PATH}${sensor_note}
-and links ${ZONE_TEMP_LINK}.")
+${sensor_text}")
 # A static build needs no shared library; a dynamic one depends on those
 # dpkg-shlibdeps finds.
 if(ZONE_TEMP_LINK MATCHES "-static")

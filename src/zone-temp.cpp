@@ -6,6 +6,18 @@
 // integer of millidegrees Celsius followed by a line feed; hwmon's
 // tempN_input files use the same form.  The line printed is the icon
 // U+F2C9, a space, the whole degrees, "°C", a space and a line feed.
+//
+// Which file is read is fixed at build time.  The default build reads
+// thermal zone 7 by its number.  A build for another sensor names it by
+// what the kernel keeps from one boot to the next, since zone and chip
+// numbers are handed out in the order drivers register:
+//   SENSOR_DEVICE_HWMON  a device's hwmon/ folder, whose one hwmonN chip
+//                        holds SENSOR_INPUT;
+//   SENSOR_ZONE_TYPE     the one thermal zone of that type;
+//   SENSOR_CHIP_NAME     the one hwmon chip of that name, holding SENSOR_INPUT
+//                        (and, where given, whose SENSOR_LABEL_FILE holds
+//                        SENSOR_CHIP_LABEL).
+// SENSOR_NAME is how error lines name a sensor that was not found.
 
 // The C library's own headers, not <cstdio> and the like: libstdc++'s
 // wrappers are configured for glibc and do not build against musl.
@@ -17,13 +29,22 @@
 #include <stdlib.h>
 #include <string.h>
 
+#if defined(SENSOR_DEVICE_HWMON) || defined(SENSOR_ZONE_TYPE) || defined(SENSOR_CHIP_NAME)
+#define SENSOR_LOOKUP 1
+#include <dirent.h>
+#endif
+
 #ifndef SENSOR_PATH
 #define SENSOR_PATH "/sys/class/thermal/thermal_zone7/temp"
 #endif
+#ifndef SENSOR_THERMAL_CLASS
+#define SENSOR_THERMAL_CLASS "/sys/class/thermal"
+#endif
+#ifndef SENSOR_HWMON_CLASS
+#define SENSOR_HWMON_CLASS "/sys/class/hwmon"
+#endif
 
 namespace {
-
-constexpr const char *sensor_path = SENSOR_PATH;
 
 // "-2147483648\n" is the longest value the kernel writes; the rest leaves
 // room for stray white space.  Anything longer is not a temperature.
@@ -36,20 +57,26 @@ struct sensor_text {
 
 // Each step below returns nullptr on success, or the reason it failed.
 
-const char *read_sensor_text(sensor_text *text) {
-    FILE *file = fopen(sensor_path, "r");
+// Reads up to `size` bytes of a sysfs attribute in one read.
+const char *read_attribute(const char *path, char *bytes, size_t size, size_t *length) {
+    FILE *file = fopen(path, "r");
     if (file == nullptr) {
         return strerror(errno);
     }
     // One read of a sysfs attribute returns the whole value, so the stream
     // needs no buffer of its own.
     setvbuf(file, nullptr, _IONBF, 0);
-    // Asking for one byte more than fits tells an over-long file apart.
-    text->length = fread(text->bytes, 1, sizeof text->bytes, file);
+    *length = fread(bytes, 1, size, file);
     // A sensor that is not ready fails the read (EIO, ENODATA, EAGAIN, ...):
     // that is reported, never retried.
     const char *reason = ferror(file) != 0 ? strerror(errno) : nullptr;
     fclose(file);
+    return reason;
+}
+
+const char *read_sensor_text(const char *path, sensor_text *text) {
+    // Asking for one byte more than fits tells an over-long file apart.
+    const char *reason = read_attribute(path, text->bytes, sizeof text->bytes, &text->length);
     if (reason == nullptr && text->length == 0) {
         reason = "empty file";
     }
@@ -82,9 +109,158 @@ const char *parse_millidegrees(sensor_text *text, int *millidegrees) {
     return nullptr;
 }
 
+#ifdef SENSOR_LOOKUP
+
+#ifndef SENSOR_DEVICE_HWMON
+// Whether the attribute at folder/name holds exactly `want` and a line feed.
+bool attribute_is(const char *folder, const char *name, const char *want) {
+    char path[PATH_MAX];
+    char bytes[256];
+    size_t length = 0;
+    if (snprintf(path, sizeof path, "%s/%s", folder, name) >= static_cast<int>(sizeof path) ||
+        read_attribute(path, bytes, sizeof bytes, &length) != nullptr) {
+        return false;
+    }
+    size_t want_length = strlen(want);
+    return length == want_length + 1 && memcmp(bytes, want, want_length) == 0 &&
+           bytes[want_length] == '\n';
+}
+#endif
+
+// The number N of an entry named PREFIX followed by decimal digits, or -1.
+long entry_number(const char *entry, const char *prefix) {
+    size_t length = strlen(prefix);
+    if (strncmp(entry, prefix, length) != 0 || entry[length] == '\0') {
+        return -1;
+    }
+    long number = 0;
+    for (const char *digit = entry + length; *digit != '\0'; ++digit) {
+        if (isdigit(static_cast<unsigned char>(*digit)) == 0 || number > 99999999) {
+            return -1;
+        }
+        number = number * 10 + (*digit - '0');
+    }
+    return number;
+}
+
+// Whether the entry PREFIXN of `folder` is the sensor this build reads.
+bool entry_matches(const char *folder) {
+#if defined(SENSOR_ZONE_TYPE)
+    return attribute_is(folder, "type", SENSOR_ZONE_TYPE);
+#elif defined(SENSOR_CHIP_LABEL)
+    return attribute_is(folder, "name", SENSOR_CHIP_NAME) &&
+           attribute_is(folder, SENSOR_LABEL_FILE, SENSOR_CHIP_LABEL);
+#elif defined(SENSOR_CHIP_NAME)
+    return attribute_is(folder, "name", SENSOR_CHIP_NAME);
+#else
+    (void)folder;
+    return true;
+#endif
+}
+
+#if defined(SENSOR_DEVICE_HWMON)
+constexpr const char *lookup_folder = SENSOR_DEVICE_HWMON;
+constexpr const char *lookup_prefix = "hwmon";
+constexpr const char *lookup_missing = "no hwmon chip in its device's hwmon folder";
+constexpr const char *lookup_several = "more than one hwmon chip in its device's hwmon folder:";
+constexpr const char *lookup_file = SENSOR_INPUT;
+#elif defined(SENSOR_ZONE_TYPE)
+constexpr const char *lookup_folder = SENSOR_THERMAL_CLASS;
+constexpr const char *lookup_prefix = "thermal_zone";
+constexpr const char *lookup_missing = "no thermal zone of this type";
+constexpr const char *lookup_several = "more than one thermal zone of this type:";
+constexpr const char *lookup_file = "temp";
+#else
+constexpr const char *lookup_folder = SENSOR_HWMON_CLASS;
+constexpr const char *lookup_prefix = "hwmon";
+#ifdef SENSOR_CHIP_LABEL
+constexpr const char *lookup_missing = "no hwmon chip of this name with this label";
+constexpr const char *lookup_several = "more than one hwmon chip of this name with this label:";
+#else
+constexpr const char *lookup_missing = "no hwmon chip of this name";
+constexpr const char *lookup_several = "more than one hwmon chip of this name:";
+#endif
+constexpr const char *lookup_file = SENSOR_INPUT;
+#endif
+
+// Room for the matches a message can name; more are counted, not named.
+constexpr int lookup_named_max = 8;
+
+// Keeps the lowest numbers seen, in order, in `numbers`, which has room for
+// lookup_named_max; `kept` is how many it holds.
+void keep_lowest(long *numbers, int *kept, long number) {
+    int at = *kept;
+    if (at < lookup_named_max) {
+        ++*kept;
+    } else if (numbers[at - 1] > number) {
+        --at; // the highest gives way
+    } else {
+        return;
+    }
+    for (; at > 0 && numbers[at - 1] > number; --at) {
+        numbers[at] = numbers[at - 1];
+    }
+    numbers[at] = number;
+}
+
+// Finds the one entry of lookup_folder that is this build's sensor and
+// writes its file's path to `path`.  No match, or more than one, is a
+// failure that names what was found: a guess could show another sensor.
+const char *find_sensor(char *path, size_t size, char *reason, size_t reason_size) {
+    DIR *folder = opendir(lookup_folder);
+    if (folder == nullptr) {
+        return strerror(errno);
+    }
+    long numbers[lookup_named_max];
+    int kept = 0;
+    int count = 0;
+    char entry_path[PATH_MAX];
+    errno = 0;
+    for (const struct dirent *entry = readdir(folder); entry != nullptr; entry = readdir(folder)) {
+        long number = entry_number(entry->d_name, lookup_prefix);
+        if (number < 0 || snprintf(entry_path, sizeof entry_path, "%s/%s", lookup_folder,
+                                   entry->d_name) >= static_cast<int>(sizeof entry_path)) {
+            continue;
+        }
+        if (entry_matches(entry_path)) {
+            keep_lowest(numbers, &kept, number);
+            ++count;
+        }
+        errno = 0;
+    }
+    int listing_error = errno;
+    closedir(folder);
+    if (listing_error != 0) {
+        return strerror(listing_error);
+    }
+    if (count == 0) {
+        return lookup_missing;
+    }
+    if (count > 1) {
+        size_t used = static_cast<size_t>(snprintf(reason, reason_size, "%s", lookup_several));
+        for (int i = 0; i < kept && used < reason_size; ++i) {
+            used += static_cast<size_t>(
+                snprintf(reason + used, reason_size - used, " %s%ld", lookup_prefix, numbers[i]));
+        }
+        if (kept < count && used < reason_size) {
+            snprintf(reason + used, reason_size - used, " and %d more", count - kept);
+        }
+        return reason;
+    }
+    if (snprintf(path, size, "%s/%s%ld/%s", lookup_folder, lookup_prefix, numbers[0],
+                 lookup_file) >= static_cast<int>(size)) {
+        return strerror(ENAMETOOLONG);
+    }
+    return nullptr;
+}
+
+#endif
+
 int print_readout(int degrees) {
-    // A line that never reached the panel is a failure, so the flush is
-    // checked here rather than left to exit().
+    // A line that never reached the panel is a failure.  glibc's printf only
+    // fills stdout's buffer when stdout is a pipe or a file, and the write,
+    // with its error, happens in the flush; musl's printf writes at once and
+    // fails itself.  So both are checked here rather than left to exit().
     if (printf("\uF2C9 %d\u00B0C \n", degrees) < 0 || fflush(stdout) == EOF) {
         fprintf(stderr, "zone-temp: write error: %s\n", strerror(errno));
         return EXIT_FAILURE;
@@ -95,14 +271,26 @@ int print_readout(int degrees) {
 } // namespace
 
 int main() {
+#ifdef SENSOR_LOOKUP
+    char path[PATH_MAX];
+    char lookup_reason[320];
+    const char *reason = find_sensor(path, sizeof path, lookup_reason, sizeof lookup_reason);
+    if (reason != nullptr) {
+        fprintf(stderr, "zone-temp: %s: %s\n", SENSOR_NAME, reason);
+        return EXIT_FAILURE;
+    }
+#else
+    const char *path = SENSOR_PATH;
+    const char *reason = nullptr;
+#endif
     sensor_text text{};
     int millidegrees = 0;
-    const char *reason = read_sensor_text(&text);
+    reason = read_sensor_text(path, &text);
     if (reason == nullptr) {
         reason = parse_millidegrees(&text, &millidegrees);
     }
     if (reason != nullptr) {
-        fprintf(stderr, "zone-temp: %s: %s\n", sensor_path, reason);
+        fprintf(stderr, "zone-temp: %s: %s\n", path, reason);
         return EXIT_FAILURE;
     }
     // Integer division truncates toward zero: the fraction is dropped, never

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string_view>
 #include <sys/stat.h>
+#include <utility>
 
 const std::string fixture_sensor = FIXTURE_SENSOR;
 
@@ -58,8 +59,17 @@ void write_sensor(const std::string &content) {
     ASSERT_TRUE(file.good()) << "cannot write " << sensor_file();
 }
 
+std::string test_path(const std::string &relative) {
+    return test_folder + "/" + relative;
+}
+
 program_result run_fixture(std::vector<std::string> args, run_options options) {
-    args.insert(args.begin(), FIXTURE_BINARY);
+    return run_build(FIXTURE_BINARY, std::move(args), std::move(options));
+}
+
+program_result run_build(const std::string &binary, std::vector<std::string> args,
+                         run_options options) {
+    args.insert(args.begin(), binary);
     options.emulator = target_emulator;
     options.directory = test_folder;
     return run_program(args, options);

@@ -32,9 +32,16 @@ std::string sensor_file();
 // Replaces the fixture sensor file's content, byte for byte.
 void write_sensor(const std::string &content);
 
+// A path in the running test's folder.
+std::string test_path(const std::string &relative);
+
 // Runs the test build in the running test's folder with these arguments, as
 // `options` say.
 program_result run_fixture(std::vector<std::string> args = {}, run_options options = {});
+
+// The same for another build of the command.
+program_result run_build(const std::string &binary, std::vector<std::string> args = {},
+                         run_options options = {});
 
 // Gives each test a fresh folder of its own in the temporary folder, which
 // the unprivileged user can enter, holding an empty fixture zone directory,

@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: MIT
+// Runs the builds that find their sensor at run time (a device's chip, a
+// zone by type, a chip by name and label) on a fixture machine laid out as
+// the kernel lays out sysfs: each device under sys/devices, the class
+// entries as links to them.  "Rebooting" lays the same devices again with
+// other numbers.  Each sensor has a value of its own, so a build that read
+// another sensor would show it.
+
+#include "sensor_fixture.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string device = FIXTURE_DEVICE; // k10temp's PCI device
+const std::string device_name = device + "/hwmon/hwmon*/temp2_input";
+const std::string nvme = "sys/devices/pci0000:00/0000:00:02.4/0000:02:00.0/nvme/nvme0";
+const std::string gpu = "sys/devices/pci0000:00/0000:00:08.1/0000:05:00.0";
+const std::string zone_name = "thermal-zone:x86_pkg_temp";
+const std::string chip_name = "hwmon-chip:nvme/temp1_input";
+
+void write_file(const std::string &relative, const std::string &content) {
+    std::ofstream file(test_path(relative), std::ios::binary | std::ios::trunc);
+    file << content;
+    file.close();
+    ASSERT_TRUE(file.good()) << "cannot write " << relative;
+}
+
+// A link from the class folder to the device, relative as the kernel's are.
+void link_class(const std::string &entry, const std::string &target) {
+    std::error_code error;
+    fs::create_symlink("../../" + target.substr(std::strlen("sys/")), test_path(entry), error);
+    ASSERT_FALSE(error) << entry << ": " << error.message();
+}
+
+class Lookup : public SensorTest {
+  protected:
+    void SetUp() override {
+        SensorTest::SetUp();
+        remove_zone();
+        fs::create_directories(test_path("sys/class/thermal"));
+        fs::create_directories(test_path("sys/class/hwmon"));
+        fs::create_directories(test_path("sys/devices"));
+    }
+
+    // Thermal zone N, a virtual device.
+    static void zone(int number, const std::string &type, const std::string &temp) {
+        const std::string folder =
+            "sys/devices/virtual/thermal/thermal_zone" + std::to_string(number);
+        fs::create_directories(test_path(folder));
+        write_file(folder + "/type", type + "\n");
+        write_file(folder + "/temp", temp);
+        link_class("sys/class/thermal/thermal_zone" + std::to_string(number), folder);
+    }
+
+    // Chip hwmonN of a device: in the device's hwmon/ glue folder, or, for
+    // a device that is itself a class device (nvme0, a zone), right under it.
+    static void chip(int number, const std::string &parent, bool glue, const std::string &name,
+                     const std::string &input, const std::string &label, const std::string &value) {
+        const std::string folder =
+            parent + (glue ? "/hwmon" : "") + "/hwmon" + std::to_string(number);
+        fs::create_directories(test_path(folder));
+        write_file(folder + "/name", name + "\n");
+        if (!value.empty()) {
+            write_file(folder + "/" + input + "_input", value);
+        }
+        if (!label.empty()) {
+            write_file(folder + "/" + input + "_label", label + "\n");
+        }
+        link_class("sys/class/hwmon/hwmon" + std::to_string(number), folder);
+    }
+
+    // An AMD laptop with an Intel-named zone for the zone build: the order
+    // in which one boot or another loads the drivers numbers them.
+    static void boot(int which) {
+        shutdown();
+        const std::vector<int> zones =
+            which == 1 ? std::vector<int>{0, 1, 2} : std::vector<int>{2, 0, 1};
+        zone(zones[0], "acpitz", "40000\n");
+        zone(zones[1], "x86_pkg_temp", "61000\n");
+        zone(zones[2], "iwlwifi_1", "33000\n");
+        fs::create_directories(test_path("sys/class/thermal/cooling_device0"));
+        const std::vector<int> chips =
+            which == 1 ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{3, 0, 2, 1};
+        const std::string acpitz_zone =
+            "sys/devices/virtual/thermal/thermal_zone" + std::to_string(zones[0]);
+        chip(chips[0], acpitz_zone, false, "acpitz", "temp1", "", "40000\n");
+        chip(chips[1], device, true, "k10temp", "temp1", "Tctl", "73500\n");
+        write_file(device + "/hwmon/hwmon" + std::to_string(chips[1]) + "/temp2_input", "53500\n");
+        write_file(device + "/hwmon/hwmon" + std::to_string(chips[1]) + "/temp2_label", "Tdie\n");
+        chip(chips[2], gpu, true, "amdgpu", "temp1", "edge", "45000\n");
+        chip(chips[3], nvme, false, "nvme", "temp1", "Composite", "37850\n");
+    }
+
+    // Every sensor gone, as before a boot.
+    static void shutdown() {
+        for (const char *folder : {"sys/class/thermal", "sys/class/hwmon", "sys/devices"}) {
+            fs::remove_all(test_path(folder));
+            fs::create_directories(test_path(folder));
+        }
+    }
+};
+
+struct build_case {
+    const char *what;
+    const char *binary;
+    const char *degrees;
+};
+
+const build_case builds[] = {
+    {"a device's chip", FIXTURE_DEVICE_BINARY, "53"},
+    {"a zone by its type", FIXTURE_ZONE_BINARY, "61"},
+    {"a chip by its name and label", FIXTURE_CHIP_BINARY, "37"},
+};
+
+void expect_reading(const program_result &result, const std::string &degrees) {
+    EXPECT_EQ(result.exit_status, 0) << describe(result);
+    EXPECT_EQ(result.out, readout(degrees));
+    EXPECT_EQ(result.err, "");
+}
+
+void expect_error(const program_result &result, const std::string &line) {
+    EXPECT_EQ(result.exit_status, 1) << describe(result);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "zone-temp: " + line + "\n");
+}
+
+TEST_F(Lookup, ReadsTheSameSensorAfterAReboot) {
+    for (const build_case &c : builds) {
+        SCOPED_TRACE(c.what);
+        boot(1);
+        expect_reading(run_build(c.binary), c.degrees);
+        boot(2);
+        expect_reading(run_build(c.binary), c.degrees);
+    }
+}
+
+TEST_F(Lookup, FailsWhereTheSensorIsGone) {
+    boot(1);
+    // The drivers not loaded: the device has no hwmon folder, no zone has
+    // the type, no chip the name.
+    fs::remove_all(test_path(device + "/hwmon"));
+    fs::remove_all(test_path("sys/devices/virtual/thermal/thermal_zone1"));
+    fs::remove(test_path("sys/class/thermal/thermal_zone1"));
+    fs::remove_all(test_path(nvme));
+    fs::remove(test_path("sys/class/hwmon/hwmon3"));
+    expect_error(run_build(FIXTURE_DEVICE_BINARY), device_name + ": No such file or directory");
+    expect_error(run_build(FIXTURE_ZONE_BINARY), zone_name + ": no thermal zone of this type");
+    expect_error(run_build(FIXTURE_CHIP_BINARY),
+                 chip_name + ": no hwmon chip of this name with this label");
+    // A device whose hwmon folder is there, empty.
+    fs::create_directories(test_path(device + "/hwmon"));
+    expect_error(run_build(FIXTURE_DEVICE_BINARY),
+                 device_name + ": no hwmon chip in its device's hwmon folder");
+    // No class folder at all.
+    fs::remove_all(test_path("sys/class"));
+    expect_error(run_build(FIXTURE_ZONE_BINARY), zone_name + ": No such file or directory");
+    expect_error(run_build(FIXTURE_CHIP_BINARY), chip_name + ": No such file or directory");
+}
+
+TEST_F(Lookup, RefusesToChooseBetweenCandidates) {
+    boot(1);
+    // A second chip in the device's folder, a second zone of the type, a
+    // second drive: numbers sorted as numbers, not as text.
+    chip(10, device, true, "k10temp", "temp2", "Tdie", "99000\n");
+    zone(10, "x86_pkg_temp", "99000\n");
+    chip(11, nvme + "1", false, "nvme", "temp1", "Composite", "99000\n");
+    expect_error(run_build(FIXTURE_DEVICE_BINARY),
+                 device_name + ": more than one hwmon chip in its device's hwmon folder: hwmon1 "
+                               "hwmon10");
+    expect_error(run_build(FIXTURE_ZONE_BINARY),
+                 zone_name + ": more than one thermal zone of this type: thermal_zone1 "
+                             "thermal_zone10");
+    expect_error(run_build(FIXTURE_CHIP_BINARY),
+                 chip_name + ": more than one hwmon chip of this name with this label: hwmon3 "
+                             "hwmon11");
+}
+
+TEST_F(Lookup, NamesEightCandidatesAndCountsTheRest) {
+    boot(1);
+    std::string named = "thermal_zone1";
+    for (int number = 20; number < 27; ++number) {
+        zone(number, "x86_pkg_temp", "99000\n");
+        named += " thermal_zone" + std::to_string(number);
+    }
+    expect_error(run_build(FIXTURE_ZONE_BINARY),
+                 zone_name + ": more than one thermal zone of this type: " + named);
+    zone(27, "x86_pkg_temp", "99000\n");
+    expect_error(run_build(FIXTURE_ZONE_BINARY),
+                 zone_name + ": more than one thermal zone of this type: " + named + " and 1 more");
+}
+
+TEST_F(Lookup, PassesOverWhatIsNotItsSensor) {
+    boot(1);
+    // Another drive whose input has another label, a zone whose type only
+    // begins with the one wanted, entries that are no zone or chip.
+    chip(12, nvme + "1", false, "nvme", "temp1", "Sensor 1", "99000\n");
+    zone(13, "x86_pkg_temp2", "99000\n");
+    fs::create_directories(test_path("sys/class/hwmon/hwmonx"));
+    write_file("sys/class/hwmon/hwmonx/name", "nvme\n");
+    write_file("sys/class/hwmon/hwmonx/temp1_label", "Composite\n");
+    write_file("sys/class/hwmon/hwmonx/temp1_input", "99000\n");
+    fs::create_directories(test_path(device + "/hwmon/power"));
+    for (const build_case &c : builds) {
+        SCOPED_TRACE(c.what);
+        expect_reading(run_build(c.binary), c.degrees);
+    }
+}
+
+TEST_F(Lookup, ReportsAFoundSensorThatHoldsNoTemperature) {
+    boot(1);
+    fs::remove(test_path(device + "/hwmon/hwmon1/temp2_input"));
+    expect_error(run_build(FIXTURE_DEVICE_BINARY),
+                 device + "/hwmon/hwmon1/temp2_input: No such file or directory");
+    write_file("sys/devices/virtual/thermal/thermal_zone1/temp", "");
+    expect_error(run_build(FIXTURE_ZONE_BINARY),
+                 "sys/class/thermal/thermal_zone1/temp: empty file");
+    write_file(nvme + "/hwmon3/temp1_input", "abc\n");
+    expect_error(run_build(FIXTURE_CHIP_BINARY),
+                 "sys/class/hwmon/hwmon3/temp1_input: not a temperature");
+}
+
+} // namespace
