@@ -314,6 +314,9 @@ function(zone_temp_list_sensors variable best best_note)
     foreach(order 1 2 3 4 5 6 7 0)
         string(APPEND text "${lines_${order}}")
         if(first STREQUAL "" AND order GREATER 0 AND forms_${order})
+            # The first package's or core's, by its device's path and
+            # input's number, not by the chips' numbers of this boot.
+            list(SORT forms_${order} COMPARE NATURAL)
             list(GET forms_${order} 0 first)
             list(LENGTH forms_${order} count)
             if(count GREATER 1 AND order EQUAL 4)
@@ -410,6 +413,23 @@ function(zone_temp_sensor_beside variable path)
     set(${variable} "${first}" PARENT_SCOPE)
 endfunction()
 
+# Stops configure where PATH holds no temperature, naming the one beside it;
+# sets `unreadable` to why it cannot be read now, if it cannot.
+function(zone_temp_stop_unless_temperature unreadable path)
+    zone_temp_check_sensor(problem warning "${path}")
+    if(problem)
+        zone_temp_describe_sensor(description ignored "${path}")
+        zone_temp_sensor_advice(advice)
+        zone_temp_sensor_beside(beside "${path}")
+        if(beside)
+            set(beside "  The temperature beside it: -DSENSOR_PATH=${beside}.")
+        endif()
+        message(FATAL_ERROR "SENSOR_PATH=${path} ${problem} (${description}).${beside}  "
+            ${advice})
+    endif()
+    set(${unreadable} "${warning}" PARENT_SCOPE)
+endfunction()
+
 # Whether a path is numbered: a class entry, or a virtual device.
 function(zone_temp_is_numbered variable path)
     if(path MATCHES "^/sys/class/|^/sys/devices/virtual/")
@@ -491,6 +511,7 @@ else()
                 "which sensor it is meant to be.  Name it in ${lasting_forms}, or configure "
                 "without SENSOR_PATH for thermal zone 7 by its number.  " ${advice})
         endif()
+        zone_temp_stop_unless_temperature(ignored "${SENSOR_PATH}")
         zone_temp_lasting_form(lasting problem "${SENSOR_PATH}")
         if(lasting STREQUAL "")
             zone_temp_sensor_advice(advice)
@@ -525,16 +546,7 @@ else()
             "reports it missing when run here.  " ${advice})
     else()
         zone_temp_describe_sensor(description rank "${today}")
-        zone_temp_check_sensor(problem unreadable "${today}")
-        if(problem)
-            zone_temp_sensor_advice(advice)
-            zone_temp_sensor_beside(beside "${today}")
-            if(beside)
-                set(beside "  The temperature beside it: -DSENSOR_PATH=${beside}.")
-            endif()
-            message(FATAL_ERROR "SENSOR_PATH=${today} ${problem} (${description}).${beside}  "
-                ${advice})
-        endif()
+        zone_temp_stop_unless_temperature(unreadable "${today}")
         if(rank GREATER 0)
             set(ZONE_TEMP_SENSOR_CPU yes)
         endif()
@@ -570,7 +582,7 @@ set(name_definition "SENSOR_NAME=\"${ZONE_TEMP_SENSOR}\"")
 if(SENSOR_PATH MATCHES "${zone_temp_zone_form}")
     set(ZONE_TEMP_SENSOR_DEFINITIONS "SENSOR_ZONE_TYPE=\"${CMAKE_MATCH_1}\"" ${name_definition})
     string(CONCAT ZONE_TEMP_SENSOR_AFTER_BOOT "the one thermal zone of type ${CMAKE_MATCH_1}, whatever its "
-        "number; where there is none, or more than one, it fails, naming them")
+        "number.  Where there is none, or more than one, it fails, naming them")
 elseif(SENSOR_PATH MATCHES "${zone_temp_chip_form}")
     set(name "${CMAKE_MATCH_1}")
     set(input "${CMAKE_MATCH_2}")
@@ -588,13 +600,13 @@ elseif(SENSOR_PATH MATCHES "${zone_temp_chip_form}")
             "SENSOR_LABEL_FILE=\"${label_file}\"")
         string(APPEND ZONE_TEMP_SENSOR_AFTER_BOOT " whose ${label_file} is ${label}")
     endif()
-    string(APPEND ZONE_TEMP_SENSOR_AFTER_BOOT ", whatever its number; where there is none, or "
+    string(APPEND ZONE_TEMP_SENSOR_AFTER_BOOT ", whatever its number.  Where there is none, or "
         "more than one, it fails, naming them")
 elseif(SENSOR_PATH MATCHES "${zone_temp_device_form}")
     set(ZONE_TEMP_SENSOR_DEFINITIONS "SENSOR_DEVICE_HWMON=\"${CMAKE_MATCH_1}/hwmon\""
         "SENSOR_INPUT=\"${CMAKE_MATCH_2}\"" ${name_definition})
     string(CONCAT ZONE_TEMP_SENSOR_AFTER_BOOT "the ${CMAKE_MATCH_2} of the one chip in the device's "
-        "folder ${CMAKE_MATCH_1}/hwmon, whatever its number; where the device has no chip (its "
+        "folder ${CMAKE_MATCH_1}/hwmon, whatever its number.  Where the device has no chip (its "
         "driver not loaded), it fails")
 elseif(SENSOR_PATH STREQUAL "")
     set(ZONE_TEMP_SENSOR_DEFINITIONS "")
@@ -602,6 +614,6 @@ elseif(SENSOR_PATH STREQUAL "")
         "gives that number at a boot")
 else()
     set(ZONE_TEMP_SENSOR_DEFINITIONS "SENSOR_PATH=\"${SENSOR_PATH}\"")
-    string(CONCAT ZONE_TEMP_SENSOR_AFTER_BOOT "the file as it is named; it can go missing, but not pass "
+    string(CONCAT ZONE_TEMP_SENSOR_AFTER_BOOT "the file as it is named, which can go missing, but not pass "
         "to another sensor")
 endif()

@@ -31,7 +31,9 @@
 
 #if defined(SENSOR_DEVICE_HWMON) || defined(SENSOR_ZONE_TYPE) || defined(SENSOR_CHIP_NAME)
 #define SENSOR_LOOKUP 1
-#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 #ifndef SENSOR_PATH
@@ -111,13 +113,27 @@ const char *parse_millidegrees(sensor_text *text, int *millidegrees) {
 
 #ifdef SENSOR_LOOKUP
 
+// Writes FOLDER/NAME into `path`; false where it does not fit.  Plain
+// copies: printf's machinery would cost a run more than the lookup itself.
+bool join_path(char *path, size_t size, const char *folder, const char *name) {
+    size_t folder_length = strlen(folder);
+    size_t name_length = strlen(name);
+    if (folder_length + 1 + name_length >= size) {
+        return false;
+    }
+    memcpy(path, folder, folder_length);
+    path[folder_length] = '/';
+    memcpy(path + folder_length + 1, name, name_length + 1);
+    return true;
+}
+
 #ifndef SENSOR_DEVICE_HWMON
 // Whether the attribute at folder/name holds exactly `want` and a line feed.
 bool attribute_is(const char *folder, const char *name, const char *want) {
     char path[PATH_MAX];
     char bytes[256];
     size_t length = 0;
-    if (snprintf(path, sizeof path, "%s/%s", folder, name) >= static_cast<int>(sizeof path) ||
+    if (!join_path(path, sizeof path, folder, name) ||
         read_attribute(path, bytes, sizeof bytes, &length) != nullptr) {
         return false;
     }
@@ -203,35 +219,55 @@ void keep_lowest(long *numbers, int *kept, long number) {
     numbers[at] = number;
 }
 
+// Calls `visit` with the name of each entry of the folder at `path`.  The
+// folder is listed with getdents64 into a buffer on the stack: opendir()
+// would allocate, and setting up the C library's heap would cost a run as
+// much again as the readout.
+template <typename Visit>
+const char *list_folder(const char *path, Visit visit) {
+    int folder = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return strerror(errno);
+    }
+    // struct linux_dirent64: the record's length at byte 16, its
+    // null-terminated name from byte 19.
+    constexpr size_t length_at = 16;
+    constexpr size_t name_at = 19;
+    alignas(8) char records[2048];
+    long got = 0;
+    while ((got = syscall(SYS_getdents64, folder, records, sizeof records)) > 0) {
+        for (long at = 0; at < got;) {
+            unsigned short length = 0;
+            memcpy(&length, records + at + length_at, sizeof length);
+            visit(records + at + name_at);
+            at += length;
+        }
+    }
+    int listing_error = errno;
+    close(folder);
+    return got < 0 ? strerror(listing_error) : nullptr;
+}
+
 // Finds the one entry of lookup_folder that is this build's sensor and
 // writes its file's path to `path`.  No match, or more than one, is a
 // failure that names what was found: a guess could show another sensor.
 const char *find_sensor(char *path, size_t size, char *reason, size_t reason_size) {
-    DIR *folder = opendir(lookup_folder);
-    if (folder == nullptr) {
-        return strerror(errno);
-    }
     long numbers[lookup_named_max];
     int kept = 0;
     int count = 0;
     char entry_path[PATH_MAX];
-    errno = 0;
-    for (const struct dirent *entry = readdir(folder); entry != nullptr; entry = readdir(folder)) {
-        long number = entry_number(entry->d_name, lookup_prefix);
-        if (number < 0 || snprintf(entry_path, sizeof entry_path, "%s/%s", lookup_folder,
-                                   entry->d_name) >= static_cast<int>(sizeof entry_path)) {
-            continue;
-        }
-        if (entry_matches(entry_path)) {
+    const char *failure = list_folder(lookup_folder, [&](const char *name) {
+        long number = entry_number(name, lookup_prefix);
+        if (number >= 0 && join_path(entry_path, sizeof entry_path, lookup_folder, name) &&
+            entry_matches(entry_path)) {
             keep_lowest(numbers, &kept, number);
-            ++count;
+            if (++count == 1 && !join_path(path, size, entry_path, lookup_file)) {
+                path[0] = '\0';
+            }
         }
-        errno = 0;
-    }
-    int listing_error = errno;
-    closedir(folder);
-    if (listing_error != 0) {
-        return strerror(listing_error);
+    });
+    if (failure != nullptr) {
+        return failure;
     }
     if (count == 0) {
         return lookup_missing;
@@ -247,8 +283,7 @@ const char *find_sensor(char *path, size_t size, char *reason, size_t reason_siz
         }
         return reason;
     }
-    if (snprintf(path, size, "%s/%s%ld/%s", lookup_folder, lookup_prefix, numbers[0],
-                 lookup_file) >= static_cast<int>(size)) {
+    if (path[0] == '\0') {
         return strerror(ENAMETOOLONG);
     }
     return nullptr;
