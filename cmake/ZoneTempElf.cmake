@@ -16,7 +16,7 @@
 # binary and prints what it found:
 #   cmake -DREADELF=... -DBINARY=... -DLINK=musl-static-pie
 #         -DMACHINE="AArch64" -DCLASS=ELF64 -P ZoneTempElf.cmake
-# LINK is one of musl-static-pie, glibc-static, glibc-dynamic, musl-dynamic.
+# LINK is one of musl-static-pie, glibc-dynamic, musl-dynamic.
 
 # Sets PREFIX_class, _machine, _type, _interpreter, _needed (a list) and
 # _link; PREFIX_error when the file cannot be read as ELF.
@@ -69,15 +69,15 @@ set(seen "${elf_class} ${elf_machine}, ELF type ${elf_type}, interpreter '${elf_
 if(NOT elf_class STREQUAL CLASS OR NOT elf_machine STREQUAL MACHINE)
     message(FATAL_ERROR "${BINARY} is not a ${CLASS} ${MACHINE} binary, as the compiler makes: ${seen}")
 endif()
-# musl-static-pie is read as static-pie, glibc-static as static, and a
-# dynamic link must need the C library it names.
+# musl-static-pie is read as static-pie, and a dynamic link must need the
+# C library it names.
 string(REGEX REPLACE "^(musl|glibc)-" "" want "${LINK}")
 set(libc_pattern "")
 if(LINK STREQUAL "glibc-dynamic")
     set(libc_pattern "(^|;)libc\\.so\\.6(;|$)")
 elseif(LINK STREQUAL "musl-dynamic")
     set(libc_pattern "(^|;)libc\\.so")
-elseif(NOT want MATCHES "^static(-pie)?$")
+elseif(NOT want STREQUAL "static-pie")
     message(FATAL_ERROR "unknown link '${LINK}'")
 endif()
 set(ok FALSE)

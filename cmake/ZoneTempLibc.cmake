@@ -1,41 +1,40 @@
 # SPDX-License-Identifier: MIT
 #
-# Chooses the C library zone-temp links against, and how, by trying it.
+# Chooses how zone-temp links its C library, by trying it.
 #
 # A panel starts the command every few seconds, so start-up is nearly all it
-# costs, and most of that is the C library's own.  From fastest to slowest:
+# costs, and most of that is the C library's own.  Two links:
 #
 #   musl-static-pie  musl linked statically as a position-independent
 #                    executable: a few thousand instructions, and the kernel
 #                    still randomises where the program lies;
-#   glibc-static     glibc linked statically: no dynamic loader, but glibc's
-#                    own start-up is far slower;
-#   glibc-dynamic    glibc linked dynamically, for distributions that forbid
-#                    static binaries (or lack glibc's libc.a);
-#   musl-dynamic     the same where the compiler's own C library is musl.
+#   glibc-dynamic    the compiler's own C library linked dynamically, for
+#   musl-dynamic     distributions that forbid static binaries (musl-dynamic
+#                    where that library is musl).
 #
 # Settings:
-#   ZONE_TEMP_C_LIBRARY    auto (the fastest link that works) or one of the
-#                          four links above.  A packager names one, so the
-#                          build never depends on what happens to be
-#                          installed.
-#   ZONE_TEMP_LIBC         the older pair: auto, musl or glibc, with
-#   ZONE_TEMP_STATIC       ON (default) or OFF for the compiler's own C
-#                          library linked dynamically.  They name the same
-#                          links; configure fails where they and
-#                          ZONE_TEMP_C_LIBRARY disagree.
+#   ZONE_TEMP_C_LIBRARY    auto (the musl static PIE where it links, else the
+#                          compiler's own dynamic link) or one of the links
+#                          above.  A packager names one, so the build never
+#                          depends on what happens to be installed.
 #   ZONE_TEMP_MUSL_PREFIX  a musl installation with include/ and lib/ under
 #                          it; when empty, musl is looked for where
-#                          distributions put it beside glibc.
+#                          distributions put it beside glibc: Debian's
+#                          multiarch folder for the compiler's triplet
+#                          (CMAKE_LIBRARY_ARCHITECTURE, with -gnu made -musl),
+#                          Arch's /usr/lib/musl and /usr/local/musl.
 #
-# Nothing is taken from the compiler's name or triplet, and nothing from an
+# Nothing else is taken from the compiler's name, and nothing from an
 # earlier configure: each candidate link is compiled, linked and its ELF
 # headers read (ZoneTempElf), in a probe, every time configure runs.  An
 # explicit choice that does not link stops configure here, never in the
-# middle of the build.
+# middle of the build, with the linker's own first error and advice that
+# fits it.  The settings of zone-temp 1.3 and before, ZONE_TEMP_LIBC and
+# ZONE_TEMP_STATIC, are refused by name, saying which link does what they
+# asked for.
 #
 # Results:
-#   ZONE_TEMP_LINK          the link chosen, one of the four above
+#   ZONE_TEMP_LINK          the link chosen, one of the three above
 #   ZONE_TEMP_LINK_LIBC     musl or glibc
 #   ZONE_TEMP_LIBC_ARCHIVE  the libc.a a static build carries, for the
 #                           package's Built-Using field; empty when unknown
@@ -47,13 +46,10 @@
 
 include(ZoneTempElf)
 
-set(zone_temp_links musl-static-pie glibc-static glibc-dynamic musl-dynamic)
+set(zone_temp_links musl-static-pie glibc-dynamic musl-dynamic)
 set(ZONE_TEMP_C_LIBRARY auto CACHE STRING
-    "C library link for zone-temp: auto, musl-static-pie, glibc-static, glibc-dynamic or musl-dynamic")
+    "C library link for zone-temp: auto, musl-static-pie, glibc-dynamic or musl-dynamic")
 set_property(CACHE ZONE_TEMP_C_LIBRARY PROPERTY STRINGS auto ${zone_temp_links})
-set(ZONE_TEMP_LIBC auto CACHE STRING "C library for zone-temp: auto, musl or glibc")
-set_property(CACHE ZONE_TEMP_LIBC PROPERTY STRINGS auto musl glibc)
-option(ZONE_TEMP_STATIC "Link zone-temp statically" ON)
 set(ZONE_TEMP_MUSL_PREFIX "" CACHE PATH "musl installation (include/, lib/) for the musl build")
 # Builds configured by zone-temp 1.2 kept their result in the cache.
 unset(ZONE_TEMP_LINK CACHE)
@@ -62,17 +58,54 @@ unset(ZONE_TEMP_LINK CACHE)
 
 if(NOT ZONE_TEMP_C_LIBRARY IN_LIST zone_temp_links AND NOT ZONE_TEMP_C_LIBRARY STREQUAL "auto")
     list(JOIN zone_temp_links ", " links)
-    message(FATAL_ERROR "ZONE_TEMP_C_LIBRARY is '${ZONE_TEMP_C_LIBRARY}': use auto or one of "
-        "${links}")
+    set(why "")
+    if(ZONE_TEMP_C_LIBRARY STREQUAL "glibc-static")
+        string(CONCAT why " (glibc's static link is gone since zone-temp 1.4.0: the musl "
+            "static PIE starts faster, and the dynamic link is what distributions want)")
+    endif()
+    message(FATAL_ERROR "ZONE_TEMP_C_LIBRARY is '${ZONE_TEMP_C_LIBRARY}'${why}: use auto or "
+        "one of ${links}")
 endif()
-if(NOT ZONE_TEMP_LIBC MATCHES "^(auto|musl|glibc)$")
-    message(FATAL_ERROR "ZONE_TEMP_LIBC is '${ZONE_TEMP_LIBC}': use auto, musl or glibc")
+# The older pair.  At their old defaults they asked for nothing, and a build
+# tree of zone-temp 1.3 holds them so: they go quietly.
+if(DEFINED ZONE_TEMP_LIBC OR DEFINED ZONE_TEMP_STATIC)
+    set(older_libc auto)
+    set(older_static ON)
+    if(DEFINED ZONE_TEMP_LIBC)
+        set(older_libc "${ZONE_TEMP_LIBC}")
+    endif()
+    if(DEFINED ZONE_TEMP_STATIC)
+        set(older_static "${ZONE_TEMP_STATIC}")
+    endif()
+    if(older_libc STREQUAL "auto" AND older_static)
+        unset(ZONE_TEMP_LIBC CACHE)
+        unset(ZONE_TEMP_STATIC CACHE)
+    else()
+        if(NOT older_static)
+            string(CONCAT instead "the compiler's own C library linked dynamically: "
+                "-DZONE_TEMP_C_LIBRARY=glibc-dynamic (musl-dynamic where that library is musl)")
+        elseif(older_libc STREQUAL "musl")
+            set(instead "musl linked statically: -DZONE_TEMP_C_LIBRARY=musl-static-pie")
+        else()
+            string(CONCAT instead "glibc linked statically, a link that is gone: "
+                "-DZONE_TEMP_C_LIBRARY=musl-static-pie starts faster, and "
+                "-DZONE_TEMP_C_LIBRARY=glibc-dynamic links glibc")
+        endif()
+        message(FATAL_ERROR "ZONE_TEMP_LIBC=${older_libc} and ZONE_TEMP_STATIC=${older_static}: "
+            "these settings are gone since zone-temp 1.4.0, and ZONE_TEMP_C_LIBRARY alone names "
+            "the link.  What they asked for is " ${instead} ".  Configure again with "
+            "-UZONE_TEMP_LIBC -UZONE_TEMP_STATIC and that setting.")
+    endif()
 endif()
 # libgcov, which --coverage links in, calls glibc's own internals.
 set(coverage FALSE)
 if("${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}" MATCHES
         "(^| )(--coverage|-fprofile-arcs|-fprofile-generate)")
     set(coverage TRUE)
+endif()
+set(sanitize FALSE)
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    set(sanitize TRUE)
 endif()
 
 # --- Probes ------------------------------------------------------------------
@@ -109,9 +142,15 @@ int main(int argc, char **argv) {
 }
 ]=])
 
-# One line from a failed probe's output: the error, or its last line.
+# The first line of a failed probe's output that says what went wrong: the
+# linker's own words before the compiler driver's summary of them
+# ("collect2: error: ld returned 1 exit status"), else a compiler error,
+# else the last line.
 function(zone_temp_first_error variable output)
-    string(REGEX MATCH "[^\n]*(error|cannot find|undefined reference)[^\n]*" line "${output}")
+    string(REGEX MATCH "\n[^\n]*(ld|ld\\.[a-z]+|lld)(-[0-9]+)?: [^\n]*" line "\n${output}")
+    if(line STREQUAL "")
+        string(REGEX MATCH "[^\n]*(error|cannot find|undefined reference)[^\n]*" line "${output}")
+    endif()
     if(line STREQUAL "")
         string(REGEX MATCH "[^\n]+\n*$" line "${output}")
     endif()
@@ -120,8 +159,8 @@ function(zone_temp_first_error variable output)
 endfunction()
 
 # Builds the probe with these options and reads what came out.  EXPECT is
-# static-pie, static or dynamic.  Sets `ok`, `why` when it failed, and
-# probe_class and probe_machine when it linked.
+# static-pie or dynamic.  Sets `ok`, `why` when it failed, probe_class and
+# probe_machine when it linked, and probe_output to what the build said.
 function(zone_temp_probe ok why)
     cmake_parse_arguments(PARSE_ARGV 2 probe "" "EXPECT" "COMPILE;LINK;LIBRARIES")
     set(binary ${probe_dir}/probe)
@@ -136,6 +175,7 @@ function(zone_temp_probe ok why)
     set(built ${linked})
     unset(linked CACHE)
     set(${ok} FALSE PARENT_SCOPE)
+    set(probe_output "${output}" PARENT_SCOPE)
     if(NOT built)
         zone_temp_first_error(line "${output}")
         set(${why} "the probe does not link: ${line}" PARENT_SCOPE)
@@ -183,16 +223,44 @@ set(ZONE_TEMP_ELF_MACHINE "${probe_machine}")
 
 # Everything a static PIE needs on top of the compiler's own driver: the
 # explicit ld options, because some drivers (32-bit ARM's GCC 12) know no
-# -static-pie and quietly link a program that needs a dynamic loader.  A
-# static PIE relocates itself at start-up and musl never makes the relocated
-# data read-only, so a RELRO segment would protect nothing and only split
-# the writable data over two pages, two page faults more at every start.
-# Nor may its relocations be packed as RELR (Arch's LDFLAGS ask for that):
-# musl's start-up code reads them only from 1.2.4 on, and an older musl's
-# static PIE dies at its first instruction that needs one.  These -z options
-# come after a packager's LDFLAGS, and so win.
-set(static_pie_link -static-pie -Wl,-static,--no-dynamic-linker,-z,text -Wl,-z,norelro
-    -Wl,-z,nopack-relative-relocs)
+# -static-pie and quietly link a program that needs a dynamic loader.
+set(static_pie_link -static-pie -Wl,-static,--no-dynamic-linker,-z,text)
+# And what it should not get.  A static PIE relocates itself at start-up and
+# musl never makes the relocated data read-only, so a RELRO segment would
+# protect nothing and only split the writable data over two pages, two page
+# faults more at every start.  Nor may its relocations be packed as RELR
+# (Arch's LDFLAGS ask for that): musl's start-up code reads them only from
+# 1.2.4 on, and an older musl's static PIE dies at its first instruction
+# that needs one.  These come after a packager's LDFLAGS, and so win; each
+# is given only where the linker takes it without a warning (lld 14 knows no
+# -z nopack-relative-relocs, and makes no RELR unless asked).
+set(static_pie_unless norelro nopack-relative-relocs)
+
+# Builds the static-PIE probe; drops each of static_pie_unless that the
+# linker says it does not know, and builds it again.  Sets ok, why, and
+# pie_link, the link options that worked.
+function(zone_temp_probe_static_pie ok why)
+    cmake_parse_arguments(PARSE_ARGV 2 pie "" "" "COMPILE;LINK;LIBRARIES")
+    set(extra "")
+    foreach(option ${static_pie_unless})
+        list(APPEND extra -Wl,-z,${option})
+    endforeach()
+    zone_temp_probe(linked reason EXPECT static-pie COMPILE ${pie_COMPILE}
+        LINK ${static_pie_link} ${extra} ${pie_LINK} LIBRARIES ${pie_LIBRARIES})
+    set(taken "")
+    foreach(option ${static_pie_unless})
+        if(NOT probe_output MATCHES "warning: [^\n]*${option}")
+            list(APPEND taken -Wl,-z,${option})
+        endif()
+    endforeach()
+    if(linked AND NOT taken STREQUAL extra)
+        zone_temp_probe(linked reason EXPECT static-pie COMPILE ${pie_COMPILE}
+            LINK ${static_pie_link} ${taken} ${pie_LINK} LIBRARIES ${pie_LIBRARIES})
+    endif()
+    set(${ok} ${linked} PARENT_SCOPE)
+    set(${why} "${reason}" PARENT_SCOPE)
+    set(pie_link ${static_pie_link} ${taken} ${pie_LINK} PARENT_SCOPE)
+endfunction()
 
 # musl installed beside glibc, at PREFIX: musl's headers in place of the
 # compiler's, musl's start files and libc.a in place of its own, and no C++
@@ -221,22 +289,19 @@ function(zone_temp_probe_separate_musl include_dir lib_dir)
     endforeach()
     set(compile -nostdinc -isystem${include_dir} -isystem${compiler_include} -fPIE
         -fno-exceptions -fno-rtti)
-    set(link ${static_pie_link} -nostdlib ${lib_dir}/rcrt1.o ${lib_dir}/crti.o
-        ${compiler_crtbeginS_o})
     set(libraries -Wl,--start-group ${lib_dir}/libc.a ${compiler_libgcc_a} -Wl,--end-group
         ${compiler_crtendS_o} ${lib_dir}/crtn.o)
-    zone_temp_probe(ok why EXPECT static-pie COMPILE -DZONE_TEMP_EXPECT_MUSL ${compile}
-        LINK ${link} LIBRARIES ${libraries})
+    zone_temp_probe_static_pie(ok why COMPILE -DZONE_TEMP_EXPECT_MUSL ${compile}
+        LINK -nostdlib ${lib_dir}/rcrt1.o ${lib_dir}/crti.o ${compiler_crtbeginS_o}
+        LIBRARIES ${libraries})
     set(musl_ok ${ok} PARENT_SCOPE)
     set(musl_why "${why}" PARENT_SCOPE)
     set(musl_compile ${compile} PARENT_SCOPE)
-    set(musl_link ${link} PARENT_SCOPE)
+    set(musl_link ${pie_link} PARENT_SCOPE)
     set(musl_libraries ${libraries} PARENT_SCOPE)
 endfunction()
 
-# Where musl lies beside glibc: Debian's multiarch folders (x86_64-linux-musl,
-# arm-linux-musleabihf, ...), Arch's /usr/lib/musl, and /usr/local/musl, the
-# default prefix of musl built from source.
+# Where musl lies beside glibc (see the header), as include|lib pairs.
 function(zone_temp_musl_prefixes variable)
     if(NOT ZONE_TEMP_MUSL_PREFIX STREQUAL "")
         set(${variable} "${ZONE_TEMP_MUSL_PREFIX}/include|${ZONE_TEMP_MUSL_PREFIX}/lib"
@@ -273,21 +338,11 @@ function(zone_temp_try_link link)
         set(ok TRUE)
     elseif(sanitize)
         list(APPEND why "${link}: the sanitizers need a dynamic build")
-    elseif(link STREQUAL "glibc-static" AND NOT own_libc STREQUAL "glibc")
-        list(APPEND why "glibc: the compiler's own C library is ${own_libc}")
-    elseif(link STREQUAL "glibc-static")
-        zone_temp_probe(ok reason EXPECT static LINK -static)
-        if(ok)
-            set(libc_link -static)
-            zone_temp_compiler_file(archive libc.a)
-        else()
-            list(APPEND why "glibc static: ${reason}")
-        endif()
     elseif(own_libc STREQUAL "musl")
-        zone_temp_probe(ok reason EXPECT static-pie COMPILE -fPIE LINK ${static_pie_link})
+        zone_temp_probe_static_pie(ok reason COMPILE -fPIE)
         if(ok)
             set(libc_compile -fPIE)
-            set(libc_link ${static_pie_link})
+            set(libc_link ${pie_link})
         else()
             list(APPEND why "musl: ${reason}")
         endif()
@@ -314,51 +369,34 @@ function(zone_temp_try_link link)
     endforeach()
 endfunction()
 
+# What to do about the reasons a musl static PIE did not link: a linker that
+# cannot make one, or musl missing.
+function(zone_temp_static_pie_advice variable reasons)
+    if(reasons MATCHES "(unknown|unrecognized|unsupported) (option|argument)|not supported|-static-pie")
+        string(CONCAT advice "This linker cannot make a static PIE: link with GNU ld "
+            "(-fuse-ld=bfd in CMAKE_EXE_LINKER_FLAGS) or lld (-fuse-ld=lld); gold cannot.")
+    elseif(reasons MATCHES "no [^ ]*(stdio\\.h|libc\\.a|rcrt1\\.o|crti\\.o|crtn\\.o)")
+        string(CONCAT advice "Install musl's development files (Debian and Ubuntu: musl-dev; "
+            "Arch: musl) or set ZONE_TEMP_MUSL_PREFIX to a musl installation.")
+    else()
+        set(advice "The linker's words above say why.")
+    endif()
+    set(${variable} "${advice}" PARENT_SCOPE)
+endfunction()
+
 # --- The choice ----------------------------------------------------------------
 
-# The older pair of settings, read as one link; `auto` where they ask for
-# nothing in particular.
-if(NOT ZONE_TEMP_STATIC)
-    if(ZONE_TEMP_LIBC STREQUAL "auto")
-        set(older ${own_libc}-dynamic)
-    else()
-        set(older ${ZONE_TEMP_LIBC}-dynamic)
-    endif()
-elseif(ZONE_TEMP_LIBC STREQUAL "musl")
-    set(older musl-static-pie)
-elseif(ZONE_TEMP_LIBC STREQUAL "glibc")
-    set(older glibc-static)
-else()
-    set(older auto)
-endif()
-set(older_settings "ZONE_TEMP_LIBC=${ZONE_TEMP_LIBC} and ZONE_TEMP_STATIC=${ZONE_TEMP_STATIC}")
 if(ZONE_TEMP_C_LIBRARY STREQUAL "auto")
-    set(request ${older})
-    set(request_setting "${older_settings}")
-elseif(older STREQUAL "auto" OR older STREQUAL ZONE_TEMP_C_LIBRARY)
-    set(request ${ZONE_TEMP_C_LIBRARY})
-    set(request_setting "ZONE_TEMP_C_LIBRARY=${ZONE_TEMP_C_LIBRARY}")
-else()
-    message(FATAL_ERROR "ZONE_TEMP_C_LIBRARY=${ZONE_TEMP_C_LIBRARY} disagrees with "
-        "${older_settings}, which ask for ${older}: set one of them, and the other two to "
-        "their defaults (-DZONE_TEMP_LIBC=auto -DZONE_TEMP_STATIC=ON)")
-endif()
-
-set(sanitize FALSE)
-if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
-    set(sanitize TRUE)
-endif()
-if(request STREQUAL "auto")
-    set(candidates musl-static-pie glibc-static ${own_libc}-dynamic)
+    set(candidates musl-static-pie ${own_libc}-dynamic)
     if(sanitize)
         message(FATAL_ERROR "The sanitizers need a dynamic build: add "
             "-DZONE_TEMP_C_LIBRARY=${own_libc}-dynamic")
     endif()
 else()
-    set(candidates ${request})
+    set(candidates ${ZONE_TEMP_C_LIBRARY})
 endif()
 
-# The first candidate that links is taken; `skipped` collects why each
+# The first candidate that links is taken; `skipped` collects why the
 # faster one was not.
 set(skipped "")
 set(ZONE_TEMP_LINK "")
@@ -373,11 +411,10 @@ endforeach()
 
 if(ZONE_TEMP_LINK STREQUAL "")
     list(JOIN skipped "\n  " reasons)
-    message(FATAL_ERROR "${request_setting} cannot link:\n  ${reasons}\n"
-        "For musl, install its development files (Debian and Ubuntu: musl-dev; Arch: musl) or "
-        "set ZONE_TEMP_MUSL_PREFIX to a musl installation; for glibc linked statically, install "
-        "glibc's libc.a (Fedora: glibc-static; openSUSE: glibc-devel-static); or configure with "
-        "-DZONE_TEMP_C_LIBRARY=auto to take the fastest link that works.")
+    zone_temp_static_pie_advice(advice "${reasons}")
+    message(FATAL_ERROR "ZONE_TEMP_C_LIBRARY=${ZONE_TEMP_C_LIBRARY} cannot link:\n  ${reasons}\n"
+        "${advice}  Or configure with -DZONE_TEMP_C_LIBRARY=auto, which falls back to the "
+        "compiler's own dynamic link.")
 endif()
 string(REGEX MATCH "^[a-z]+" ZONE_TEMP_LINK_LIBC "${ZONE_TEMP_LINK}")
 set(ZONE_TEMP_LIBC_ARCHIVE "${archive}")
@@ -385,14 +422,10 @@ set(ZONE_TEMP_LIBC_ARCHIVE "${archive}")
 set(status "zone-temp: links ${ZONE_TEMP_LINK} (${origin})")
 if(skipped)
     list(JOIN skipped "; " reasons)
-    string(APPEND status ", since a faster link does not work here: ${reasons}")
-    if(ZONE_TEMP_LINK STREQUAL "glibc-static" AND NOT coverage)
-        string(APPEND status ".  For the faster musl static PIE, install musl's development "
-            "files (Debian and Ubuntu: musl-dev; Arch: musl) or set ZONE_TEMP_MUSL_PREFIX")
-    elseif(ZONE_TEMP_LINK MATCHES "-dynamic$" AND NOT coverage)
-        string(APPEND status ".  For a faster static build, install musl's development files "
-            "(Debian and Ubuntu: musl-dev; Arch: musl) or glibc's libc.a (Fedora: glibc-static; "
-            "openSUSE: glibc-devel-static)")
+    string(APPEND status ", since the faster musl static PIE does not link here: ${reasons}")
+    if(NOT coverage AND NOT sanitize)
+        zone_temp_static_pie_advice(advice "${reasons}")
+        string(APPEND status ".  ${advice}")
     endif()
 endif()
 message(STATUS "${status}")

@@ -6,14 +6,17 @@
 # that says the static binary is meant.
 #
 # What it decides, and from what:
-# - Architecture: the target's Debian architecture, from the multiarch
-#   triplet the compiler links for, so a cross build is packaged for the
-#   board and not for the build machine.
+# - Architecture: the target's Debian architecture, from dpkg-architecture
+#   and the multiarch triplet the compiler links for, so a cross build is
+#   packaged for the board and not for the build machine.
 # - The copyright paragraph and Built-Using: from the link the C library
 #   probe chose, and the package that owns the libc.a it linked.
 # - The date every file in the package carries: SOURCE_DATE_EPOCH, or the
-#   date of doc/changelog's latest entry, as Debian's own tools take it, so
-#   two builds of one source make the same .deb.
+#   date of doc/changelog's latest entry, from dpkg-parsechangelog, so two
+#   builds of one source make the same .deb.
+# - dpkg-architecture and dpkg-parsechangelog come with dpkg-dev, which
+#   configure does without (on Arch and Fedora, or before the package
+#   command installs it); cpack then stops a .deb, saying what to install.
 # - The files' components: cpack installs the components "zone-temp" and
 #   "debian", and so writes install_manifest_<component>.txt, never the
 #   install_manifest.txt of a `cmake --install`, which `uninstall` reads.
@@ -36,20 +39,23 @@ if(ZONE_TEMP_LINK MATCHES "-static")
     file(STRINGS ${override_file} lintian_override REGEX "^zone-temp: ")
 endif()
 
-# Debian's name for the target: amd64, arm64, armhf, ...  A toolchain file
-# may name it instead, for a static build whose code runs on more than its
-# triplet's architecture (cmake/toolchains/armv6-linux-musleabi.cmake).
-set(debian_architectures x86_64-linux-gnu amd64 aarch64-linux-gnu arm64
-    arm-linux-gnueabihf armhf arm-linux-gnueabi armel i386-linux-gnu i386)
-list(FIND debian_architectures "${CMAKE_LIBRARY_ARCHITECTURE}" index)
+# Debian's name for the target, from dpkg-architecture given the multiarch
+# triplet the compiler links for, so a cross build is packaged for the board
+# and not for the build machine.  A toolchain file may name it instead, for
+# a static build whose code runs on more than its triplet's architecture
+# (cmake/toolchains/armv6-raspberry-pi.cmake: armel code, packaged as armhf).
+# Without dpkg-dev (Arch, Fedora) there is no .deb to make, and nothing to
+# ask; cpack says what to install if one is asked for.
+find_program(ZONE_TEMP_DPKG_ARCHITECTURE dpkg-architecture)
+find_program(ZONE_TEMP_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+mark_as_advanced(ZONE_TEMP_DPKG_ARCHITECTURE ZONE_TEMP_DPKG_PARSECHANGELOG)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "")
 if(ZONE_TEMP_DEBIAN_ARCHITECTURE AND ZONE_TEMP_LINK MATCHES "-static")
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZONE_TEMP_DEBIAN_ARCHITECTURE})
-elseif(index GREATER_EQUAL 0)
-    math(EXPR index "${index} + 1")
-    list(GET debian_architectures ${index} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
-elseif(CMAKE_CROSSCOMPILING)
-    message(WARNING "zone-temp knows no Debian architecture for ${CMAKE_LIBRARY_ARCHITECTURE}: "
-        "set CPACK_DEBIAN_PACKAGE_ARCHITECTURE before packaging")
+elseif(ZONE_TEMP_DPKG_ARCHITECTURE AND CMAKE_LIBRARY_ARCHITECTURE)
+    execute_process(COMMAND ${ZONE_TEMP_DPKG_ARCHITECTURE} -t${CMAKE_LIBRARY_ARCHITECTURE}
+        -qDEB_HOST_ARCH OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
 
 # A static build carries the C library's code: Built-Using names the source
@@ -79,7 +85,8 @@ if(NOT ZONE_TEMP_SENSOR_PICKED STREQUAL "")
 endif()
 foreach(fact VERSION=${PROJECT_VERSION} SENSOR_PATH=${ZONE_TEMP_SENSOR}
         SENSOR_PICKED=${sensor_picked} SENSOR_CPU=${ZONE_TEMP_SENSOR_CPU}
-        SENSOR_TODAY=${ZONE_TEMP_SENSOR_TODAY} LINK=${ZONE_TEMP_LINK} LIBC=${ZONE_TEMP_LINK_LIBC}
+        SENSOR_TODAY=${ZONE_TEMP_SENSOR_TODAY} SENSOR_AFTER_BOOT=${ZONE_TEMP_SENSOR_AFTER_BOOT}
+        LINK=${ZONE_TEMP_LINK} LIBC=${ZONE_TEMP_LINK_LIBC}
         LIBC_ARCHIVE=${ZONE_TEMP_LIBC_ARCHIVE} BUILT_USING=${built_using}
         LINTIAN_OVERRIDES=${lintian_override}
         DEBIAN_ARCHITECTURE=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}
@@ -96,35 +103,15 @@ if(built_using)
     set(CPACK_DEBIAN_PACKAGE_SOURCE "zone-temp\nBuilt-Using: ${built_using}")
 endif()
 
-# The latest changelog entry's date, " -- NAME <MAIL>  Tue, 22 Dec 2026
-# 01:00:00 +0000", in seconds since the epoch.  Worked out here rather than
-# by date(1), so that neither the tool nor the time zone nor the locale of
-# the build machine can change it.
-function(zone_temp_changelog_epoch variable changelog)
-    file(STRINGS ${changelog} trailer REGEX "^ -- " LIMIT_COUNT 1)
-    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-    if(NOT trailer MATCHES
-            "  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9]+):([0-9]+):([0-9]+) ([-+])([0-9][0-9])([0-9][0-9])$")
-        message(FATAL_ERROR "${changelog}: its latest entry has no date in Debian's form")
-    endif()
-    set(day ${CMAKE_MATCH_1})
-    list(FIND months ${CMAKE_MATCH_2} month)
-    set(year ${CMAKE_MATCH_3})
-    math(EXPR seconds "${CMAKE_MATCH_4} * 3600 + ${CMAKE_MATCH_5} * 60 + ${CMAKE_MATCH_6}")
-    math(EXPR offset "${CMAKE_MATCH_7}(${CMAKE_MATCH_8} * 3600 + ${CMAKE_MATCH_9} * 60)")
-    # Days since 1970-01-01 of a date in the proleptic Gregorian calendar,
-    # with the year taken to start in March so that leap days come last.
-    if(month LESS 2)
-        math(EXPR year "${year} - 1")
-        math(EXPR month "${month} + 10")
-    else()
-        math(EXPR month "${month} - 2")
-    endif()
-    math(EXPR days "${year} * 365 + ${year} / 4 - ${year} / 100 + ${year} / 400 + (153 * ${month} + 2) / 5 + ${day} - 719469")
-    math(EXPR epoch "${days} * 86400 + ${seconds} - ${offset}")
-    set(${variable} ${epoch} PARENT_SCOPE)
-endfunction()
-zone_temp_changelog_epoch(ZONE_TEMP_CHANGELOG_EPOCH ${PROJECT_SOURCE_DIR}/doc/changelog)
+# The latest changelog entry's date, in seconds since the epoch, as Debian's
+# own tools take it, so that neither the time zone nor the locale of the
+# build machine can change it.
+set(ZONE_TEMP_CHANGELOG_EPOCH "")
+if(ZONE_TEMP_DPKG_PARSECHANGELOG)
+    execute_process(COMMAND ${ZONE_TEMP_DPKG_PARSECHANGELOG} -l ${PROJECT_SOURCE_DIR}/doc/changelog
+        -STimestamp OUTPUT_VARIABLE ZONE_TEMP_CHANGELOG_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+        ERROR_QUIET)
+endif()
 # Read by cpack when it packages.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/ZoneTempCPackOptions.cmake.in
     ${PROJECT_BINARY_DIR}/ZoneTempCPackOptions.cmake @ONLY)
