@@ -121,6 +121,8 @@ bool join_path(char *path, size_t size, const char *folder, const char *name) {
     if (folder_length + 1 + name_length >= size) {
         return false;
     }
+    // The folder's copy needs no zero of its own: the name's comes after it.
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
     memcpy(path, folder, folder_length);
     path[folder_length] = '/';
     memcpy(path + folder_length + 1, name, name_length + 1);
@@ -273,7 +275,7 @@ const char *find_sensor(char *path, size_t size, char *reason, size_t reason_siz
         return lookup_missing;
     }
     if (count > 1) {
-        size_t used = static_cast<size_t>(snprintf(reason, reason_size, "%s", lookup_several));
+        auto used = static_cast<size_t>(snprintf(reason, reason_size, "%s", lookup_several));
         for (int i = 0; i < kept && used < reason_size; ++i) {
             used += static_cast<size_t>(
                 snprintf(reason + used, reason_size - used, " %s%ld", lookup_prefix, numbers[i]));
