@@ -42,7 +42,10 @@
 # "Core N" where there is no package sensor; the x86_pkg_temp zone
 # (driver-api/thermal/x86_pkg_temperature_thermal); the zones that ARM
 # boards' device trees name cpu-thermal or cpu_thermal, and the hwmon chip
-# "cpu_thermal" that mirrors such a zone.
+# "cpu_thermal" that mirrors such a zone.  On riscv64, the device trees of
+# Debian 13's kernel (6.12) name StarFive's JH7100 and JH7110 boards' zone
+# cpu-thermal, and the Milk-V Pioneer's (Sophgo SG2042) soc-thermal, beside
+# its board-thermal.
 #
 # Results:
 #   SENSOR_PATH                  the form built in; empty for the default
@@ -119,7 +122,7 @@ function(zone_temp_describe_sensor description rank path)
         set(text "type ${type}")
         if(type STREQUAL "x86_pkg_temp")
             set(order 5)
-        elseif(type MATCHES "^cpu[-_]?[0-9]*[-_]thermal$")
+        elseif(type MATCHES "^(cpu[-_]?[0-9]*[-_]thermal|soc-thermal)$")
             set(order 6)
         endif()
     elseif(kind STREQUAL "hwmon sensor")
