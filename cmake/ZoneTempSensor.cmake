@@ -191,7 +191,7 @@ function(zone_temp_entries_holding variable folder prefix file text)
 endfunction()
 
 # The lasting form of a sensor file that exists here (PATH), or why it has
-# none (`problem`).  `today` is the class path it stands for, where it has one.
+# none (`problem`).
 function(zone_temp_lasting_form form problem path)
     set(${form} "" PARENT_SCOPE)
     set(${problem} "" PARENT_SCOPE)
