@@ -165,7 +165,9 @@ TEST_F(Readout, ReportsALineThatCouldNotBeWritten) {
         const char *reason;
     };
     const write_case cases[] = {
-        // Standard output is fully buffered here: the flush fails.
+        // A file: glibc's printf only fills the buffer and the flush fails;
+        // musl's printf writes at once and fails itself.  The glibc build
+        // catches a missing flush check here.
         {stdout_mode::dev_full, "No space left on device"},
         {stdout_mode::closed, "Bad file descriptor"},
         // Nothing of the line may reach a pipe that has no room for all of it.
