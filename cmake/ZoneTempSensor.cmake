@@ -335,9 +335,11 @@ function(zone_temp_list_sensors variable best best_note)
     set(${best_note} "${note}" PARENT_SCOPE)
 endfunction()
 
-# The machine's sensors and how to build for one, for a message.
+# The machine's sensors and how to build for one, for a message, from the
+# list that configure made once (machine_sensors, machine_cpu).
 function(zone_temp_sensor_advice variable)
-    zone_temp_list_sensors(sensors suggestion ignored)
+    set(sensors "${machine_sensors}")
+    set(suggestion "${machine_cpu}")
     if(sensors STREQUAL "")
         set(advice "This machine has no thermal zone and no hwmon temperature input.")
     elseif(suggestion STREQUAL "")
@@ -478,8 +480,12 @@ if(CMAKE_CROSSCOMPILING)
             "${SENSOR_PATH} unchecked.  " ${list_on_board})
     endif()
 else()
+    # The machine's sensors, listed once: the pick, the advice and the
+    # warnings all read them.
+    zone_temp_list_sensors(machine_sensors machine_cpu machine_cpu_note)
     if(SENSOR_PATH STREQUAL "cpu")
-        zone_temp_list_sensors(sensors picked picked_note)
+        set(picked "${machine_cpu}")
+        set(picked_note "${machine_cpu_note}")
         if(NOT picked STREQUAL "")
             set(ZONE_TEMP_SENSOR_CPU yes)
             set(why "picked by configure for SENSOR_PATH=cpu as the best likely CPU sensor")
@@ -565,11 +571,10 @@ else()
                 "zone-temp builds for it all the same, and reports that reason whenever a "
                 "run cannot read it.")
         endif()
-        zone_temp_list_sensors(ignored cpu_sensor ignored)
-        if(rank EQUAL 0 AND NOT cpu_sensor STREQUAL "")
+        if(rank EQUAL 0 AND NOT machine_cpu STREQUAL "")
             message(WARNING "${sensor} (${description}) is not known to be the CPU's, and this "
-                "machine has a likely CPU sensor: ${cpu_sensor}.  To build for that one:\n"
-                "  cmake -B build '-DSENSOR_PATH=${cpu_sensor}'")
+                "machine has a likely CPU sensor: ${machine_cpu}.  To build for that one:\n"
+                "  cmake -B build '-DSENSOR_PATH=${machine_cpu}'")
         endif()
     endif()
 endif()
