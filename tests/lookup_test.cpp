@@ -124,12 +124,6 @@ const build_case builds[] = {
     {"a chip by its name and label", FIXTURE_CHIP_BINARY, "37"},
 };
 
-void expect_reading(const program_result &result, const std::string &degrees) {
-    EXPECT_EQ(result.exit_status, 0) << describe(result);
-    EXPECT_EQ(result.out, readout(degrees));
-    EXPECT_EQ(result.err, "");
-}
-
 void expect_error(const program_result &result, const std::string &line) {
     EXPECT_EQ(result.exit_status, 1) << describe(result);
     EXPECT_EQ(result.out, "");

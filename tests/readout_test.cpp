@@ -19,12 +19,6 @@ namespace {
 
 using Readout = SensorTest;
 
-void expect_reading(const program_result &result, const std::string &degrees) {
-    EXPECT_EQ(result.exit_status, 0) << describe(result);
-    EXPECT_EQ(result.out, readout(degrees));
-    EXPECT_EQ(result.err, "");
-}
-
 void expect_sensor_error(const program_result &result, const std::string &reason) {
     EXPECT_EQ(result.exit_status, 1) << describe(result);
     EXPECT_EQ(result.out, "");

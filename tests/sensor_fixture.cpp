@@ -44,6 +44,12 @@ std::string readout(const std::string &degrees) {
     return "\xEF\x8B\x89 " + degrees + "\xC2\xB0" + "C \n";
 }
 
+void expect_reading(const program_result &result, const std::string &degrees) {
+    EXPECT_EQ(result.exit_status, 0) << describe(result);
+    EXPECT_EQ(result.out, readout(degrees));
+    EXPECT_EQ(result.err, "");
+}
+
 std::string sensor_error(const std::string &reason) {
     return "zone-temp: " + fixture_sensor + ": " + reason + "\n";
 }

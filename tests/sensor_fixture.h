@@ -23,6 +23,9 @@ extern const std::vector<std::string> target_emulator;
 // The icon U+F2C9, a space, the degrees, the degree sign, "C", a space, a line feed.
 std::string readout(const std::string &degrees);
 
+// Expects a run that printed the line for `degrees`, and nothing else.
+void expect_reading(const program_result &result, const std::string &degrees);
+
 // The error line for a sensor file that gives no reading.
 std::string sensor_error(const std::string &reason);
 
