@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Runs the builds that find their sensor at run time (a device's chip, a
+// Runs the builds that find their sensor at run time (a device's chip, an
+// NVMe drive's chip by its PCI folder, an ACPI zone by its ACPI device, a
 // zone by type, a chip by name and label) on a fixture machine laid out as
 // the kernel lays out sysfs: each device under sys/devices, the class
 // entries as links to them.  "Rebooting" lays the same devices again with
@@ -23,9 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string device = FIXTURE_DEVICE; // k10temp's PCI device
-const std::string device_name = device + "/hwmon/hwmon*/temp2_input";
-const std::string nvme = "sys/devices/pci0000:00/0000:00:02.4/0000:02:00.0/nvme/nvme0";
+// The fixture machine's folders, relative to the test's folder.
+const std::string device = std::string(FIXTURE_DEVICE).substr(1); // k10temp's PCI device
+const std::string device_name = "/" + device + "/hwmon/hwmon*/temp2_input";
+const std::string nvme_device = std::string(FIXTURE_NVME).substr(1);
+const std::string nvme_name = "/" + nvme_device + "/nvme/nvme*/hwmon*/temp1_input";
+const std::string acpi = std::string(FIXTURE_ACPI).substr(1); // the acpitz zone's device
+const std::string acpi_name = "/" + acpi + "/thermal_zone/temp";
 const std::string gpu = "sys/devices/pci0000:00/0000:00:08.1/0000:05:00.0";
 const std::string zone_name = "thermal-zone:x86_pkg_temp";
 const std::string chip_name = "hwmon-chip:nvme/temp1_input";
@@ -55,13 +60,23 @@ class Lookup : public SensorTest {
     }
 
     // Thermal zone N, a virtual device.
-    static void zone(int number, const std::string &type, const std::string &temp) {
+    static std::string zone(int number, const std::string &type, const std::string &temp) {
         const std::string folder =
             "sys/devices/virtual/thermal/thermal_zone" + std::to_string(number);
         fs::create_directories(test_path(folder));
         write_file(folder + "/type", type + "\n");
         write_file(folder + "/temp", temp);
         link_class("sys/class/thermal/thermal_zone" + std::to_string(number), folder);
+        return folder;
+    }
+
+    // The ACPI device's link to its zone, which the ACPI thermal driver keeps.
+    static void acpi_link(const std::string &zone_folder) {
+        fs::create_directories(test_path(acpi));
+        std::error_code error;
+        fs::create_symlink("../../../" + zone_folder.substr(std::strlen("sys/devices/")),
+                           test_path(acpi + "/thermal_zone"), error);
+        ASSERT_FALSE(error) << error.message();
     }
 
     // Chip hwmonN of a device: in the device's hwmon/ glue folder, or, for
@@ -87,7 +102,7 @@ class Lookup : public SensorTest {
         shutdown();
         const std::vector<int> zones =
             which == 1 ? std::vector<int>{0, 1, 2} : std::vector<int>{2, 0, 1};
-        zone(zones[0], "acpitz", "40000\n");
+        acpi_link(zone(zones[0], "acpitz", "40000\n"));
         zone(zones[1], "x86_pkg_temp", "61000\n");
         zone(zones[2], "iwlwifi_1", "33000\n");
         fs::create_directories(test_path("sys/class/thermal/cooling_device0"));
@@ -100,7 +115,13 @@ class Lookup : public SensorTest {
         write_file(device + "/hwmon/hwmon" + std::to_string(chips[1]) + "/temp2_input", "53500\n");
         write_file(device + "/hwmon/hwmon" + std::to_string(chips[1]) + "/temp2_label", "Tdie\n");
         chip(chips[2], gpu, true, "amdgpu", "temp1", "edge", "45000\n");
+        // The drive's controller is numbered too.
+        const std::string nvme = nvme_device + "/nvme/nvme" + std::to_string(which - 1);
         chip(chips[3], nvme, false, "nvme", "temp1", "Composite", "37850\n");
+    }
+
+    static std::string nvme_folder() {
+        return nvme_device + "/nvme/nvme0";
     }
 
     // Every sensor gone, as before a boot.
@@ -122,6 +143,8 @@ const build_case builds[] = {
     {"a device's chip", FIXTURE_DEVICE_BINARY, "53"},
     {"a zone by its type", FIXTURE_ZONE_BINARY, "61"},
     {"a chip by its name and label", FIXTURE_CHIP_BINARY, "37"},
+    {"an NVMe drive's chip by its PCI folder", FIXTURE_NVME_BINARY, "37"},
+    {"an ACPI zone by its ACPI device", FIXTURE_ACPI_BINARY, "40"},
 };
 
 void expect_error(const program_result &result, const std::string &line) {
@@ -147,9 +170,13 @@ TEST_F(Lookup, FailsWhereTheSensorIsGone) {
     fs::remove_all(test_path(device + "/hwmon"));
     fs::remove_all(test_path("sys/devices/virtual/thermal/thermal_zone1"));
     fs::remove(test_path("sys/class/thermal/thermal_zone1"));
-    fs::remove_all(test_path(nvme));
+    fs::remove_all(test_path(nvme_folder()));
     fs::remove(test_path("sys/class/hwmon/hwmon3"));
+    fs::remove_all(test_path("sys/devices/virtual/thermal/thermal_zone0"));
     expect_error(run_build(FIXTURE_DEVICE_BINARY), device_name + ": No such file or directory");
+    expect_error(run_build(FIXTURE_NVME_BINARY),
+                 nvme_name + ": no NVMe controller in its device's nvme folder");
+    expect_error(run_build(FIXTURE_ACPI_BINARY), "." + acpi_name + ": No such file or directory");
     expect_error(run_build(FIXTURE_ZONE_BINARY), zone_name + ": no thermal zone of this type");
     expect_error(run_build(FIXTURE_CHIP_BINARY),
                  chip_name + ": no hwmon chip of this name with this label");
@@ -169,7 +196,9 @@ TEST_F(Lookup, RefusesToChooseBetweenCandidates) {
     // second drive: numbers sorted as numbers, not as text.
     chip(10, device, true, "k10temp", "temp2", "Tdie", "99000\n");
     zone(10, "x86_pkg_temp", "99000\n");
-    chip(11, nvme + "1", false, "nvme", "temp1", "Composite", "99000\n");
+    chip(11, nvme_device + "/nvme/nvme1", false, "nvme", "temp1", "Composite", "99000\n");
+    // A second chip under the drive's controller.
+    chip(12, nvme_folder(), false, "nvme", "temp1", "Composite", "99000\n");
     expect_error(run_build(FIXTURE_DEVICE_BINARY),
                  device_name + ": more than one hwmon chip in its device's hwmon folder: hwmon1 "
                                "hwmon10");
@@ -178,7 +207,13 @@ TEST_F(Lookup, RefusesToChooseBetweenCandidates) {
                              "thermal_zone10");
     expect_error(run_build(FIXTURE_CHIP_BINARY),
                  chip_name + ": more than one hwmon chip of this name with this label: hwmon3 "
-                             "hwmon11");
+                             "hwmon11 hwmon12");
+    expect_error(run_build(FIXTURE_NVME_BINARY),
+                 nvme_name + ": more than one NVMe controller in its device's nvme folder: nvme0 "
+                             "nvme1");
+    fs::remove_all(test_path(nvme_device + "/nvme/nvme1"));
+    expect_error(run_build(FIXTURE_NVME_BINARY),
+                 nvme_name + ": more than one hwmon chip in its device's folder: hwmon3 hwmon12");
 }
 
 TEST_F(Lookup, NamesEightCandidatesAndCountsTheRest) {
@@ -197,15 +232,18 @@ TEST_F(Lookup, NamesEightCandidatesAndCountsTheRest) {
 
 TEST_F(Lookup, PassesOverWhatIsNotItsSensor) {
     boot(1);
-    // Another drive whose input has another label, a zone whose type only
-    // begins with the one wanted, entries that are no zone or chip.
-    chip(12, nvme + "1", false, "nvme", "temp1", "Sensor 1", "99000\n");
+    // Another drive, in another PCI device, whose input has another label, a
+    // zone whose type only begins with the one wanted, entries that are no
+    // zone, chip or controller.
+    chip(12, "sys/devices/pci0000:00/0000:00:02.5/0000:03:00.0/nvme/nvme1", false, "nvme",
+         "temp1", "Sensor 1", "99000\n");
     zone(13, "x86_pkg_temp2", "99000\n");
     fs::create_directories(test_path("sys/class/hwmon/hwmonx"));
     write_file("sys/class/hwmon/hwmonx/name", "nvme\n");
     write_file("sys/class/hwmon/hwmonx/temp1_label", "Composite\n");
     write_file("sys/class/hwmon/hwmonx/temp1_input", "99000\n");
     fs::create_directories(test_path(device + "/hwmon/power"));
+    fs::create_directories(test_path(nvme_folder() + "/power"));
     for (const build_case &c : builds) {
         SCOPED_TRACE(c.what);
         expect_reading(run_build(c.binary), c.degrees);
@@ -216,13 +254,31 @@ TEST_F(Lookup, ReportsAFoundSensorThatHoldsNoTemperature) {
     boot(1);
     fs::remove(test_path(device + "/hwmon/hwmon1/temp2_input"));
     expect_error(run_build(FIXTURE_DEVICE_BINARY),
-                 device + "/hwmon/hwmon1/temp2_input: No such file or directory");
+                 "./" + device + "/hwmon/hwmon1/temp2_input: No such file or directory");
     write_file("sys/devices/virtual/thermal/thermal_zone1/temp", "");
     expect_error(run_build(FIXTURE_ZONE_BINARY),
-                 "sys/class/thermal/thermal_zone1/temp: empty file");
-    write_file(nvme + "/hwmon3/temp1_input", "abc\n");
+                 "./sys/class/thermal/thermal_zone1/temp: empty file");
+    write_file(nvme_folder() + "/hwmon3/temp1_input", "abc\n");
     expect_error(run_build(FIXTURE_CHIP_BINARY),
-                 "sys/class/hwmon/hwmon3/temp1_input: not a temperature");
+                 "./sys/class/hwmon/hwmon3/temp1_input: not a temperature");
+    expect_error(run_build(FIXTURE_NVME_BINARY),
+                 "./" + nvme_folder() + "/hwmon3/temp1_input: not a temperature");
+    write_file("sys/devices/virtual/thermal/thermal_zone0/temp", "");
+    expect_error(run_build(FIXTURE_ACPI_BINARY), "." + acpi_name + ": empty file");
+}
+
+// The longest path there can be, 4095 bytes, is read; one more byte is no
+// zone of the type, as the kernel could open none.
+TEST_F(Lookup, ReadsAPathAsLongAsAPathCanBeAndNoLonger) {
+    boot(1);
+    expect_reading(run_build(FIXTURE_LONG_ZONE_BINARY), "61");
+    fs::remove_all(test_path("sys/devices/virtual/thermal/thermal_zone1"));
+    fs::remove(test_path("sys/class/thermal/thermal_zone1"));
+    zone(10, "x86_pkg_temp", "62000\n");
+    const program_result result = run_build(FIXTURE_LONG_ZONE_BINARY);
+    EXPECT_EQ(result.exit_status, 1) << describe(result);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "zone-temp: " + zone_name + ": no thermal zone of this type\n");
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// Reading and parsing a sensor file: the kernel's thermal zones and hwmon
+// chips write a temperature as a signed decimal integer of millidegrees
+// Celsius followed by a line feed.  The command and configure's helper both
+// judge a file by these two functions, so configure refuses exactly what a
+// run would.
+#pragma once
+
+// The C library's own headers, not <cstdio> and the like: libstdc++'s
+// wrappers are configured for glibc and do not build against musl.
+#include <ctype.h>
+#include <errno.h>
+#include <limits.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+// "-2147483648\n" is the longest value the kernel writes; the rest leaves
+// room for stray white space.  Anything longer is not a temperature.
+constexpr size_t sensor_text_max = 32;
+
+struct sensor_text {
+    char bytes[sensor_text_max + 1];
+    size_t length;
+};
+
+// Each step returns nullptr on success, or the reason it failed.
+
+inline const char *read_sensor_text(const char *path, sensor_text *text) {
+    FILE *file = fopen(path, "r");
+    if (file == nullptr) {
+        return strerror(errno);
+    }
+    // One read of a sysfs attribute returns the whole value, so the stream
+    // needs no buffer of its own.  Asking for one byte more than fits tells
+    // an over-long file apart.
+    setvbuf(file, nullptr, _IONBF, 0);
+    text->length = fread(text->bytes, 1, sizeof text->bytes, file);
+    // A sensor that is not ready fails the read (EIO, ENODATA, EAGAIN, ...):
+    // that is reported, never retried.
+    const char *reason = ferror(file) != 0 ? strerror(errno) : nullptr;
+    fclose(file);
+    if (reason == nullptr && text->length == 0) {
+        reason = "empty file";
+    }
+    return reason;
+}
+
+// An optional sign and decimal digits with nothing but white space around
+// them, in the range of the kernel's int.
+inline const char *parse_millidegrees(sensor_text *text, int *millidegrees) {
+    if (text->length > sensor_text_max || memchr(text->bytes, '\0', text->length) != nullptr) {
+        return "not a temperature";
+    }
+    text->bytes[text->length] = '\0';
+    char *end = nullptr;
+    errno = 0;
+    long value = strtol(text->bytes, &end, 10);
+    if (end == text->bytes) {
+        return "not a temperature";
+    }
+    while (isspace(static_cast<unsigned char>(*end)) != 0) {
+        ++end;
+    }
+    if (*end != '\0') {
+        return "not a temperature";
+    }
+    if (errno == ERANGE || value < INT_MIN || value > INT_MAX) {
+        return "temperature out of range";
+    }
+    *millidegrees = static_cast<int>(value);
+    return nullptr;
+}
