@@ -193,6 +193,24 @@ std::string file_today(const std::string &root, const std::string &form, const s
     return stat(path, &status) == 0 ? resolve_path(root, found) : "";
 }
 
+// Whether a path, its "//", "." and ".." taken as written, lies under /sys.
+bool spelled_under_sys(const std::string &path) {
+    std::vector<std::string> names;
+    for (size_t at = 0; at < path.size();) {
+        size_t end = std::min(path.find('/', at), path.size());
+        const std::string name = path.substr(at, end - at);
+        if (name == "..") {
+            if (!names.empty()) {
+                names.pop_back();
+            }
+        } else if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        at = end + 1;
+    }
+    return names.size() > 1 && names.front() == "sys";
+}
+
 struct choice {
     std::string form;
     std::string label;
@@ -298,9 +316,9 @@ int choose_form(const std::string &root, const std::string &setting, choice *c) 
     }
     if (name.form != setting) {
         c->form = name.form;
-        c->why = "built as " + name.form + ", which names it by its device, where " + setting +
-                 " names it by " +
-                 (kind_of(setting.c_str()) == sensor_kind::zone_type ? "type" : "name") + " alone";
+        c->why = "built as " + name.form + ", since " + setting + " names it by " +
+                 (kind_of(setting.c_str()) == sensor_kind::zone_type ? "type" : "name") +
+                 " alone, and a twin in its place would be read";
         return EXIT_SUCCESS;
     }
     c->label = name.label;
@@ -338,8 +356,7 @@ int choose(const std::string &root, const machine &m, const std::string &setting
     }
     // Outside /sys a path is read as written: a link there may be the
     // user's own lasting name for a sensor.
-    const std::string resolved = resolve_path(root, setting);
-    if (resolved.compare(0, 5, "/sys/") != 0) {
+    if (!spelled_under_sys(setting)) {
         c->form = setting;
         return EXIT_SUCCESS;
     }

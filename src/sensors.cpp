@@ -339,18 +339,19 @@ bool soc_zone(const std::string &type) {
     if (type == "soc-thermal" || type == "package-thermal") {
         return true;
     }
-    if (!starts_with(type, "cpu") || type.size() < 11) {
+    if (!starts_with(type, "cpu")) {
         return false;
     }
     size_t at = 3;
-    if (type[at] == '-' || type[at] == '_') {
+    if (at + 1 < type.size() && (type[at] == '-' || type[at] == '_') &&
+        isdigit(static_cast<unsigned char>(type[at + 1])) != 0) {
         ++at;
     }
     while (at < type.size() && isdigit(static_cast<unsigned char>(type[at])) != 0) {
         ++at;
     }
-    return (type[at] == '-' || type[at] == '_') && type.compare(at + 1, 7, "thermal") == 0 &&
-           at + 8 == type.size();
+    return type.size() == at + 8 && (type[at] == '-' || type[at] == '_') &&
+           type.compare(at + 1, 7, "thermal") == 0;
 }
 
 int zone_rank(const std::string &type) {

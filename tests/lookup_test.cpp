@@ -7,7 +7,7 @@
 // other numbers.  Each sensor has a value of its own, so a build that read
 // another sensor would show it.
 
-#include "sensor_fixture.h"
+#include "fake_machine.h"
 
 #include <cerrno>
 #include <cstring>
@@ -35,74 +35,15 @@ const std::string gpu = "sys/devices/pci0000:00/0000:00:08.1/0000:05:00.0";
 const std::string zone_name = "thermal-zone:x86_pkg_temp";
 const std::string chip_name = "hwmon-chip:nvme/temp1_input";
 
-void write_file(const std::string &relative, const std::string &content) {
-    std::ofstream file(test_path(relative), std::ios::binary | std::ios::trunc);
-    file << content;
-    file.close();
-    ASSERT_TRUE(file.good()) << "cannot write " << relative;
-}
-
-// A link from the class folder to the device, relative as the kernel's are.
-void link_class(const std::string &entry, const std::string &target) {
-    std::error_code error;
-    fs::create_symlink("../../" + target.substr(std::strlen("sys/")), test_path(entry), error);
-    ASSERT_FALSE(error) << entry << ": " << error.message();
-}
-
-class Lookup : public SensorTest {
+class Lookup : public FakeMachine {
   protected:
-    void SetUp() override {
-        SensorTest::SetUp();
-        remove_zone();
-        fs::create_directories(test_path("sys/class/thermal"));
-        fs::create_directories(test_path("sys/class/hwmon"));
-        fs::create_directories(test_path("sys/devices"));
-    }
-
-    // Thermal zone N, a virtual device.
-    static std::string zone(int number, const std::string &type, const std::string &temp) {
-        const std::string folder =
-            "sys/devices/virtual/thermal/thermal_zone" + std::to_string(number);
-        fs::create_directories(test_path(folder));
-        write_file(folder + "/type", type + "\n");
-        write_file(folder + "/temp", temp);
-        link_class("sys/class/thermal/thermal_zone" + std::to_string(number), folder);
-        return folder;
-    }
-
-    // The ACPI device's link to its zone, which the ACPI thermal driver keeps.
-    static void acpi_link(const std::string &zone_folder) {
-        fs::create_directories(test_path(acpi));
-        std::error_code error;
-        fs::create_symlink("../../../" + zone_folder.substr(std::strlen("sys/devices/")),
-                           test_path(acpi + "/thermal_zone"), error);
-        ASSERT_FALSE(error) << error.message();
-    }
-
-    // Chip hwmonN of a device: in the device's hwmon/ glue folder, or, for
-    // a device that is itself a class device (nvme0, a zone), right under it.
-    static void chip(int number, const std::string &parent, bool glue, const std::string &name,
-                     const std::string &input, const std::string &label, const std::string &value) {
-        const std::string folder =
-            parent + (glue ? "/hwmon" : "") + "/hwmon" + std::to_string(number);
-        fs::create_directories(test_path(folder));
-        write_file(folder + "/name", name + "\n");
-        if (!value.empty()) {
-            write_file(folder + "/" + input + "_input", value);
-        }
-        if (!label.empty()) {
-            write_file(folder + "/" + input + "_label", label + "\n");
-        }
-        link_class("sys/class/hwmon/hwmon" + std::to_string(number), folder);
-    }
-
     // An AMD laptop with an Intel-named zone for the zone build: the order
     // in which one boot or another loads the drivers numbers them.
     static void boot(int which) {
         shutdown();
         const std::vector<int> zones =
             which == 1 ? std::vector<int>{0, 1, 2} : std::vector<int>{2, 0, 1};
-        acpi_link(zone(zones[0], "acpitz", "40000\n"));
+        acpi_link(acpi, zone(zones[0], "acpitz", "40000\n"));
         zone(zones[1], "x86_pkg_temp", "61000\n");
         zone(zones[2], "iwlwifi_1", "33000\n");
         fs::create_directories(test_path("sys/class/thermal/cooling_device0"));
@@ -124,13 +65,6 @@ class Lookup : public SensorTest {
         return nvme_device + "/nvme/nvme0";
     }
 
-    // Every sensor gone, as before a boot.
-    static void shutdown() {
-        for (const char *folder : {"sys/class/thermal", "sys/class/hwmon", "sys/devices"}) {
-            fs::remove_all(test_path(folder));
-            fs::create_directories(test_path(folder));
-        }
-    }
 };
 
 struct build_case {
@@ -265,6 +199,25 @@ TEST_F(Lookup, ReportsAFoundSensorThatHoldsNoTemperature) {
                  "./" + nvme_folder() + "/hwmon3/temp1_input: not a temperature");
     write_file("sys/devices/virtual/thermal/thermal_zone0/temp", "");
     expect_error(run_build(FIXTURE_ACPI_BINARY), "." + acpi_name + ": empty file");
+}
+
+// A label and a path, built in with every byte as data: a quote ends no
+// string, a # starts no directive.
+TEST_F(Lookup, ReadsALabelAndAPathThatWouldBeCodeInTheSource) {
+    const std::string label = "a\"),puts(\"INJECTED\"),(\"x; echo \\";
+    chip(4, "sys/devices/virtual/hwmon", false, "wmi", "temp1", label, "52000\n");
+    chip(5, "sys/devices/virtual/hwmon", false, "wmi", "temp1", "a", "99000\n");
+    expect_reading(run_build(FIXTURE_LABEL_BINARY), "52");
+    fs::remove_all(test_path("sys/devices/virtual/hwmon/hwmon4"));
+    expect_error(run_build(FIXTURE_LABEL_BINARY),
+                 "hwmon-chip:wmi/temp1_input: no hwmon chip of this name with this label");
+
+    const std::string odd = "opt/sensor#1/\"quoted\"\\back";
+    fs::create_directories(test_path(odd));
+    write_file(odd + "/temp", "47250\n");
+    expect_reading(run_build(FIXTURE_ODD_PATH_BINARY), "47");
+    write_file(odd + "/temp", "x\n");
+    expect_error(run_build(FIXTURE_ODD_PATH_BINARY), "./" + odd + "/temp: not a temperature");
 }
 
 // The longest path there can be, 4095 bytes, is read; one more byte is no
