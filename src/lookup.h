@@ -225,10 +225,11 @@ inline void count_match(lookup_matches *matches, long number) {
     matches->numbers[at] = number;
 }
 
-// "more than one WHAT: PREFIXN PREFIXM ... and K more", in `why`.
+// "more than one WHAT WHERE: PREFIXN PREFIXM ... and K more", in `why`.
 inline const char *several_matches(const lookup_matches &matches, const char *what,
-                                   const char *prefix, char *why, size_t why_size) {
-    auto used = static_cast<size_t>(snprintf(why, why_size, "more than one %s:", what));
+                                   const char *where, const char *prefix, char *why,
+                                   size_t why_size) {
+    auto used = static_cast<size_t>(snprintf(why, why_size, "more than one %s%s:", what, where));
     for (int i = 0; i < matches.kept && used < why_size; ++i) {
         used += static_cast<size_t>(
             snprintf(why + used, why_size - used, " %s%ld", prefix, matches.numbers[i]));
@@ -240,11 +241,11 @@ inline const char *several_matches(const lookup_matches &matches, const char *wh
 }
 
 // Finds the one entry PREFIXN of `folder` for which `matches(entry's path)`
-// holds, and writes its path to `path` (PATH_MAX bytes).  WHAT names such an
-// entry in a failure: "thermal zone of this type".
+// holds, and writes its path to `path` (PATH_MAX bytes).  WHAT and WHERE
+// name such an entry in a failure: "hwmon chip", " in its device's folder".
 template <typename Matches>
 const char *find_entry(const char *folder, const char *prefix, Matches matches, const char *what,
-                       char *path, char *why, size_t why_size) {
+                       const char *where, char *path, char *why, size_t why_size) {
     size_t folder_length = strlen(folder);
     size_t prefix_length = strlen(prefix);
     lookup_matches found{};
@@ -270,11 +271,11 @@ const char *find_entry(const char *folder, const char *prefix, Matches matches, 
         return failure;
     }
     if (found.count == 0) {
-        snprintf(why, why_size, "no %s", what);
+        snprintf(why, why_size, "no %s%s", what, where);
         return why;
     }
     if (found.count > 1) {
-        return several_matches(found, what, prefix, why, why_size);
+        return several_matches(found, what, where, prefix, why, why_size);
     }
     return nullptr;
 }
@@ -302,7 +303,7 @@ inline const char *find_in_class(const sensor_name &sensor, char *path, char *wh
                 return append_name(entry, PATH_MAX, "type", 4) &&
                        attribute_is(entry, want, want_length);
             },
-            "thermal zone of this type", path, why, why_size);
+            "thermal zone of this type", "", path, why, why_size);
     } else {
         failure = find_entry(
             folder, "hwmon",
@@ -321,8 +322,9 @@ inline const char *find_in_class(const sensor_name &sensor, char *path, char *wh
                        append_text(entry, PATH_MAX, "_label", 6) &&
                        attribute_is(entry, sensor.label, label_length);
             },
-            label_length == 0 ? "hwmon chip of this name" : "hwmon chip of this name with this label",
-            path, why, why_size);
+            label_length == 0 ? "hwmon chip of this name"
+                              : "hwmon chip of this name with this label",
+            "", path, why, why_size);
     }
     if (failure != nullptr) {
         return failure;
@@ -352,17 +354,17 @@ inline const char *find_in_device(const sensor_name &sensor, char *path, char *w
         // hwmon* or nvme*, as configure and the compiler check.
         const bool chip = has_prefix(name, "hwmon*");
         const char *prefix = chip ? "hwmon" : "nvme";
-        // "hwmon chip in its device's hwmon folder", where the kernel puts a
-        // chip of a device that is not a class device itself.
+        // "in its device's hwmon folder", where the kernel puts a chip of a
+        // device that is not a class device itself.
         const char *folder_name = strrchr(path, '/');
         const bool glue = folder_name != nullptr && strcmp(folder_name + 1, prefix) == 0;
-        char what[64];
-        snprintf(what, sizeof what, "%s in its device's %sfolder",
-                 chip ? "hwmon chip" : "NVMe controller",
-                 glue ? (chip ? "hwmon " : "nvme ") : "");
+        const char *where = !glue  ? " in its device's folder"
+                            : chip ? " in its device's hwmon folder"
+                                   : " in its device's nvme folder";
         char found[PATH_MAX];
         const char *failure = find_entry(
-            path, prefix, [](const char *) { return true; }, what, found, why, why_size);
+            path, prefix, [](const char *) { return true; },
+            chip ? "hwmon chip" : "NVMe controller", where, found, why, why_size);
         if (failure != nullptr) {
             return failure;
         }

@@ -32,9 +32,10 @@ namespace {
 
 const char default_sensor[] = "/sys/class/thermal/thermal_zone7/temp";
 
-const char lasting_forms[] = "a lasting form: thermal-zone:TYPE for a zone, "
-                             "/sys/devices/DEVICE/hwmon/hwmon*/tempN_input for a chip of a device, "
-                             "or hwmon-chip:NAME/tempN_input for a chip with no lasting device folder";
+const char lasting_forms[] =
+    "a lasting form: thermal-zone:TYPE for a zone, "
+    "/sys/devices/DEVICE/hwmon/hwmon*/tempN_input for a chip of a device, "
+    "or hwmon-chip:NAME/tempN_input for a chip with no lasting device folder";
 
 std::string out_folder;
 int warnings = 0;
@@ -229,14 +230,14 @@ int pick_cpu(const std::string &root, const machine &m, choice *c) {
         if (!m.cpu_note.empty()) {
             c->why += " (" + m.cpu_note + ")";
         }
-        for (const machine_sensor &sensor : m.sensors) {
-            if (sensor.name.form == m.cpu && !sensor.name.caveat.empty()) {
-                c->label = sensor.name.label;
-                warn("SENSOR_PATH=cpu is built as " + m.cpu + ", and " + sensor.name.caveat + ".");
-                break;
-            }
+        const auto best =
+            std::find_if(m.sensors.begin(), m.sensors.end(),
+                         [&](const machine_sensor &sensor) { return sensor.name.form == m.cpu; });
+        c->label = best->name.label;
+        if (!best->name.caveat.empty()) {
+            warn("SENSOR_PATH=cpu is built as " + m.cpu + ", and " + best->name.caveat + ".");
         }
-    } else if (struct stat status {}; stat((root + default_sensor).c_str(), &status) == 0) {
+    } else if (struct stat status{}; stat((root + default_sensor).c_str(), &status) == 0) {
         const lasting_name name = lasting_name_of(root, resolve_path(root, default_sensor));
         if (name.form.empty()) {
             return stop("SENSOR_PATH=cpu: configure finds no likely CPU sensor here, and thermal "
@@ -284,8 +285,8 @@ int choose_sys_path(const std::string &root, const machine &m, const std::string
     }
     const lasting_name name = lasting_name_of(root, resolved);
     if (name.form.empty()) {
-        return stop("SENSOR_PATH=" + setting + " is numbered, and has no lasting name: " +
-                    name.problem + ".  " + advice(m));
+        return stop("SENSOR_PATH=" + setting +
+                    " is numbered, and has no lasting name: " + name.problem + ".  " + advice(m));
     }
     c->form = name.form;
     c->label = name.label;
@@ -295,8 +296,7 @@ int choose_sys_path(const std::string &root, const machine &m, const std::string
                            : " leads there");
     }
     if (!name.caveat.empty()) {
-        warn("SENSOR_PATH=" + setting + " is built as " + name.form + ", and " + name.caveat +
-             ".");
+        warn("SENSOR_PATH=" + setting + " is built as " + name.form + ", and " + name.caveat + ".");
     }
     return EXIT_SUCCESS;
 }
@@ -368,8 +368,7 @@ int check_today(const std::string &root, const machine &m, choice *c) {
     std::string several;
     std::string today = file_today(root, c->form, c->label, &several);
     // A chip by name keeps the label its input has here, and a run checks it.
-    if (kind_of(c->form.c_str()) == sensor_kind::chip_name && c->label.empty() &&
-        !today.empty()) {
+    if (kind_of(c->form.c_str()) == sensor_kind::chip_name && c->label.empty() && !today.empty()) {
         read_first_line(root, today.substr(0, today.size() - 6) + "_label", &c->label);
         today = file_today(root, c->form, c->label, &several);
     }

@@ -59,7 +59,7 @@ bool natural_less(const std::string &a, const std::string &b) {
             ++j;
         }
     }
-    return a.size() - i < b.size() - j;
+    return i == a.size() && j < b.size();
 }
 
 std::vector<std::string> folder_entries(const std::string &root, const std::string &folder) {
@@ -158,7 +158,7 @@ std::string acpi_device_below(const std::string &root, const std::string &folder
 }
 
 std::string acpi_device_of(const std::string &root, const std::string &zone) {
-    const std::string device = resolve_path(root, zone + "/device");
+    std::string device = resolve_path(root, zone + "/device");
     if (starts_with(device, "/sys/devices/LNXSYSTM:") && acpi_zone_link(root, device, zone)) {
         return device;
     }
@@ -188,8 +188,8 @@ lasting_name zone_lasting_name(const std::string &root, const std::string &zone)
         class_entries_holding(root, "/sys/class/thermal", "thermal_zone", "type", type);
     std::string why = unbuildable(type, true);
     if (type.empty() || !why.empty()) {
-        name.problem = "its zone's type '" + type + "' cannot be built in: " +
-                       (type.empty() ? "it is empty" : why);
+        name.problem = "its zone's type '" + type +
+                       "' cannot be built in: " + (type.empty() ? "it is empty" : why);
     } else if (zones.size() > 1) {
         name.problem = std::to_string(zones.size()) + " zones have the type " + type + " (" +
                        joined(zones) + "), and a zone is known only by its type";
@@ -386,7 +386,7 @@ std::string resolve_path(const std::string &root, const std::string &path) {
             continue;
         }
         if (name == "..") {
-            done = done.substr(0, done.empty() ? 0 : done.rfind('/'));
+            done.resize(done.empty() ? 0 : done.rfind('/'));
             continue;
         }
         const std::string next = done + "/" + name;
@@ -516,9 +516,8 @@ std::string describe_sensor(const std::string &root, const std::string &resolved
         std::string label;
         const std::string input = name_of(resolved);
         read_first_line(root, folder_of(resolved) + "/name", &chip);
-        read_first_line(root,
-                        folder_of(resolved) + "/" + input.substr(0, input.size() - 6) + "_label",
-                        &label);
+        read_first_line(
+            root, folder_of(resolved) + "/" + input.substr(0, input.size() - 6) + "_label", &label);
         text = "chip " + chip + (label.empty() ? "" : ", label " + label);
         *rank = chip_rank(chip, label);
     } else {
@@ -529,10 +528,10 @@ std::string describe_sensor(const std::string &root, const std::string &resolved
 
 std::string class_path_of(const std::string &root, const std::string &resolved) {
     const std::string entry = name_of(folder_of(resolved));
-    const std::string path = is_zone_temp(resolved)     ? "/sys/class/thermal/" + entry + "/temp"
-                             : is_chip_input(resolved) ? "/sys/class/hwmon/" + entry + "/" +
-                                                             name_of(resolved)
-                                                       : resolved;
+    const std::string path = is_zone_temp(resolved) ? "/sys/class/thermal/" + entry + "/temp"
+                             : is_chip_input(resolved)
+                                 ? "/sys/class/hwmon/" + entry + "/" + name_of(resolved)
+                                 : resolved;
     return resolve_path(root, path) == resolved ? path : resolved;
 }
 
@@ -564,8 +563,8 @@ std::vector<machine_sensor> machine_sensors(const std::string &root) {
             add(path);
             // A zone's chip input is its zone, listed already.
             const lasting_name &name = sensors.back().name;
-            if (!name.form.empty() && std::find(zone_forms.begin(), zone_forms.end(),
-                                                name.form) != zone_forms.end()) {
+            if (!name.form.empty() &&
+                std::find(zone_forms.begin(), zone_forms.end(), name.form) != zone_forms.end()) {
                 sensors.pop_back();
             }
         }

@@ -64,7 +64,6 @@ class Lookup : public FakeMachine {
     static std::string nvme_folder() {
         return nvme_device + "/nvme/nvme0";
     }
-
 };
 
 struct build_case {
@@ -169,8 +168,8 @@ TEST_F(Lookup, PassesOverWhatIsNotItsSensor) {
     // Another drive, in another PCI device, whose input has another label, a
     // zone whose type only begins with the one wanted, entries that are no
     // zone, chip or controller.
-    chip(12, "sys/devices/pci0000:00/0000:00:02.5/0000:03:00.0/nvme/nvme1", false, "nvme",
-         "temp1", "Sensor 1", "99000\n");
+    chip(12, "sys/devices/pci0000:00/0000:00:02.5/0000:03:00.0/nvme/nvme1", false, "nvme", "temp1",
+         "Sensor 1", "99000\n");
     zone(13, "x86_pkg_temp2", "99000\n");
     fs::create_directories(test_path("sys/class/hwmon/hwmonx"));
     write_file("sys/class/hwmon/hwmonx/name", "nvme\n");

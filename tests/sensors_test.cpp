@@ -122,8 +122,7 @@ TEST_F(Sensors, BuildsWhereAPathLeadsInItsLastingName) {
         EXPECT_NE(a.status.find("zone-temp: reads " + c.form + " (today /sys/class/"),
                   std::string::npos)
             << a.status;
-        EXPECT_NE(a.status.find(", built as " + c.form + ", since " + c.setting),
-                  std::string::npos)
+        EXPECT_NE(a.status.find(", built as " + c.form + ", since " + c.setting), std::string::npos)
             << a.status;
     }
     // A lasting name as it stands needs no word of why.
@@ -217,7 +216,9 @@ TEST_F(Sensors, TakesALabelAsDataUpToTheLongestARunCompares) {
 TEST_F(Sensors, RefusesWhatHoldsNoTemperatureAndNeverBlocks) {
     fs::create_directories(test_path("opt"));
     ASSERT_EQ(mkfifo(test_path("opt/fifo").c_str(), 0644), 0) << std::strerror(errno);
-    write_file("opt/zero", std::string("47\0" "250\n", 7));
+    write_file("opt/zero", std::string("47\0"
+                                       "250\n",
+                                       7));
     write_file("opt/huge", "99999999999\n");
     write_file("opt/empty", "");
     write_file("opt/fine", "47250\n");
@@ -262,9 +263,11 @@ TEST_F(Sensors, PicksTheCpuSensorOfMoreMachines) {
         std::vector<const char *> zones; // zone 0, 1, ...
         const char *picked;
     } cases[] = {
-        {"RK3588, mainline", {"bigcore0-thermal", "package-thermal", "gpu-thermal"},
+        {"RK3588, mainline",
+         {"bigcore0-thermal", "package-thermal", "gpu-thermal"},
          "thermal-zone:package-thermal"},
-        {"Intel's processor thermal device", {"acpitz", "B0D4", "INT3400 Thermal"},
+        {"Intel's processor thermal device",
+         {"acpitz", "B0D4", "INT3400 Thermal"},
          "thermal-zone:B0D4"},
         {"Intel's processor participant", {"TCPU", "acpitz"}, "thermal-zone:TCPU"},
         {"the package's zone first", {"B0D4", "x86_pkg_temp"}, "thermal-zone:x86_pkg_temp"},
