@@ -231,6 +231,8 @@ TEST_F(Lookup, ReadsAPathAsLongAsAPathCanBeAndNoLonger) {
     EXPECT_EQ(result.exit_status, 1) << describe(result);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "zone-temp: " + zone_name + ": no thermal zone of this type\n");
+    // A chip found by its name, at the longest path, whose input is longer.
+    expect_error(run_build(FIXTURE_LONG_CHIP_BINARY), chip_name + ": " + fixture_name_too_long);
 }
 
 } // namespace

@@ -15,6 +15,9 @@ const std::string fixture_sensor = FIXTURE_SENSOR;
 const char *const fixture_io_error =
     std::string_view(FIXTURE_LIBC) == "musl" ? "I/O error" : "Input/output error";
 
+const char *const fixture_name_too_long =
+    std::string_view(FIXTURE_LIBC) == "musl" ? "Filename too long" : "File name too long";
+
 namespace {
 
 // The words of a list that CMake passed joined with '|'.

@@ -13,8 +13,10 @@
 // The path the test build reads, relative to the folder it runs in.
 extern const std::string fixture_sensor;
 
-// How the test build's C library words EIO: musl and glibc differ.
+// How the test build's C library words EIO and ENAMETOOLONG: musl and glibc
+// differ.
 extern const char *const fixture_io_error;
+extern const char *const fixture_name_too_long;
 
 // The command that runs the target's programs on this machine (qemu-user for a
 // cross build), or nothing.
