@@ -233,33 +233,28 @@ set(static_pie_link -static-pie -Wl,-static,--no-dynamic-linker,-z,text)
 # 1.2.4 on, and an older musl's static PIE dies at its first instruction
 # that needs one.  These come after a packager's LDFLAGS, and so win; each
 # is given only where the linker takes it without a warning (lld 14 knows no
-# -z nopack-relative-relocs, and makes no RELR unless asked).
-set(static_pie_unless norelro nopack-relative-relocs)
+# -z nopack-relative-relocs, and makes no RELR unless asked), as
+# check_linker_flag finds with --fatal-warnings, afresh at each configure.
+include(CheckLinkerFlag)
+set(CMAKE_REQUIRED_QUIET ON)
+foreach(option norelro nopack-relative-relocs)
+    string(MAKE_C_IDENTIFIER "zone_temp_linker_takes_${option}" taken)
+    unset(${taken} CACHE)
+    check_linker_flag(CXX "LINKER:--fatal-warnings,-z,${option}" ${taken})
+    if(${taken})
+        list(APPEND static_pie_link -Wl,-z,${option})
+    endif()
+    unset(${taken} CACHE)
+endforeach()
 
-# Builds the static-PIE probe; drops each of static_pie_unless that the
-# linker says it does not know, and builds it again.  Sets ok, why, and
-# pie_link, the link options that worked.
+# Builds the static-PIE probe.  Sets ok, why, and pie_link, its link options.
 function(zone_temp_probe_static_pie ok why)
     cmake_parse_arguments(PARSE_ARGV 2 pie "" "" "COMPILE;LINK;LIBRARIES")
-    set(extra "")
-    foreach(option ${static_pie_unless})
-        list(APPEND extra -Wl,-z,${option})
-    endforeach()
     zone_temp_probe(linked reason EXPECT static-pie COMPILE ${pie_COMPILE}
-        LINK ${static_pie_link} ${extra} ${pie_LINK} LIBRARIES ${pie_LIBRARIES})
-    set(taken "")
-    foreach(option ${static_pie_unless})
-        if(NOT probe_output MATCHES "warning: [^\n]*${option}")
-            list(APPEND taken -Wl,-z,${option})
-        endif()
-    endforeach()
-    if(linked AND NOT taken STREQUAL extra)
-        zone_temp_probe(linked reason EXPECT static-pie COMPILE ${pie_COMPILE}
-            LINK ${static_pie_link} ${taken} ${pie_LINK} LIBRARIES ${pie_LIBRARIES})
-    endif()
+        LINK ${static_pie_link} ${pie_LINK} LIBRARIES ${pie_LIBRARIES})
     set(${ok} ${linked} PARENT_SCOPE)
     set(${why} "${reason}" PARENT_SCOPE)
-    set(pie_link ${static_pie_link} ${taken} ${pie_LINK} PARENT_SCOPE)
+    set(pie_link ${static_pie_link} ${pie_LINK} PARENT_SCOPE)
 endfunction()
 
 # musl installed beside glibc, at PREFIX: musl's headers in place of the
