@@ -119,7 +119,11 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/ZoneTempCPackOptions.cmake)
 
 set(CPACK_PACKAGE_NAME zone-temp)
 set(CPACK_PACKAGE_VENDOR "zone-temp")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print a temperature sensor's reading for a panel or status bar")
+# Debian's synopsis starts in lower case.
+string(SUBSTRING "${PROJECT_DESCRIPTION}" 0 1 first)
+string(SUBSTRING "${PROJECT_DESCRIPTION}" 1 -1 rest)
+string(TOLOWER "${first}" first)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${first}${rest}")
 set(CPACK_PACKAGE_CONTACT "${ZONE_TEMP_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 # Nor do the modes of the folders and of the ar members that cpack makes
@@ -158,14 +162,8 @@ elseif(sensor_picked)
     set(sensor_note ", which configure took as thermal zone 7 of the machine it was built on, where no sensor is known to be the CPU's: this package is for that machine")
 endif()
 zone_temp_wrap(sensor_text "This build reads ${ZONE_TEMP_SENSOR}${sensor_note}, and links ${ZONE_TEMP_LINK}. After a reboot it reads ${ZONE_TEMP_SENSOR_AFTER_BOOT}.")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "zone-temp reads the temperature of
-${ZONE_TEMP_SENSOR_WORDS}
-and prints it as one line, a thermometer icon (U+F2C9, from the Font Awesome
-icon set) and the whole degrees Celsius, for a panel or status bar module
-that runs a command and shows its output.  With no reading it prints
-nothing, reports why on standard error and exits with status 1.
-.
-${sensor_text}")
+zone_temp_wrap(about "zone-temp reads the temperature of ${ZONE_TEMP_SENSOR_WORDS} and prints it as one line, a thermometer icon (U+F2C9, from the Font Awesome icon set) and the whole degrees Celsius, for a panel or status bar module that runs a command and shows its output. With no reading it prints nothing, reports why on standard error and exits with status 1.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${about}\n.\n${sensor_text}")
 # A static build needs no shared library; a dynamic one depends on those
 # dpkg-shlibdeps finds.
 if(ZONE_TEMP_LINK MATCHES "-static")
