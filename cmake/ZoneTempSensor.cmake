@@ -127,8 +127,12 @@ else()
     if(${stale})
         list(FILTER sources INCLUDE REGEX "[.]cpp$")
         try_compile(helper_built ${PROJECT_BINARY_DIR}/sensor-helper SOURCES ${sources}
-            CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON OUTPUT_VARIABLE log COPY_FILE ${helper})
-        if(NOT helper_built)
+            COMPILE_DEFINITIONS -D_FILE_OFFSET_BITS=64 CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON
+            OUTPUT_VARIABLE log COPY_FILE ${helper})
+        # try_compile keeps its result in the cache; the helper's age decides.
+        set(built ${helper_built})
+        unset(helper_built CACHE)
+        if(NOT built)
             message(FATAL_ERROR "configure's sensor helper does not build:\n${log}")
         endif()
     endif()

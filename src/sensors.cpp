@@ -5,7 +5,6 @@
 #include "reading.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -62,18 +61,15 @@ bool natural_less(const std::string &a, const std::string &b) {
     return i == a.size() && j < b.size();
 }
 
+// Listed as a run lists them: readdir() of a 32-bit C library fails on a
+// file system whose directory offsets are 64-bit.
 std::vector<std::string> folder_entries(const std::string &root, const std::string &folder) {
     std::vector<std::string> names;
-    DIR *listing = opendir((root + folder).c_str());
-    if (listing == nullptr) {
-        return names;
-    }
-    while (const dirent *entry = readdir(listing)) {
-        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
-            names.emplace_back(entry->d_name);
+    list_folder((root + folder).c_str(), [&](const char *name) {
+        if (strcmp(name, ".") != 0 && strcmp(name, "..") != 0) {
+            names.emplace_back(name);
         }
-    }
-    closedir(listing);
+    });
     std::sort(names.begin(), names.end(), natural_less);
     return names;
 }
