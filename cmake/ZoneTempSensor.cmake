@@ -96,26 +96,14 @@ endfunction()
 set(ZONE_TEMP_SENSOR_LABEL "")
 set(ZONE_TEMP_SENSOR_TODAY "")
 set(ZONE_TEMP_SENSOR_CPU no)
+# A native build asks configure's helper, built for this machine with the
+# project's compiler; where that compiler cannot build it (one with no C++
+# standard library, which the command does without), configure is as blind
+# as a cross build's.
+set(blind "")
 if(CMAKE_CROSSCOMPILING)
-    string(CONCAT list_on_board "On that machine, list its sensors with\n"
-        "  grep . /sys/class/thermal/thermal_zone*/type /sys/class/hwmon/hwmon*/name\n"
-        "(each zone's temp file lies beside its type, each hwmon chip's tempN_input files "
-        "beside its name), and name the CPU's in SENSOR_PATH in a lasting form (README.md); "
-        "readlink -f /sys/class/hwmon/hwmonN shows a chip's device folder.")
-    if(SENSOR_PATH STREQUAL "cpu")
-        message(FATAL_ERROR "SENSOR_PATH=cpu picks the sensor of the machine that configures, "
-            "and zone-temp is cross-compiled for ${CMAKE_SYSTEM_PROCESSOR}: configure cannot "
-            "see the sensors of the machine it will run on.  " ${list_on_board})
-    elseif(SENSOR_PATH MATCHES "^/sys/(class|bus|devices/virtual)/|//|/\\.\\.?(/|$)|/(hwmon|nvme|thermal_zone)[0-9]+(/|$)")
-        message(FATAL_ERROR "SENSOR_PATH=${SENSOR_PATH} is numbered by the order the board's "
-            "drivers register, which can change at any boot, and a cross build cannot see the "
-            "board to find what lasts.  " ${list_on_board})
-    elseif(NOT SENSOR_PATH STREQUAL "")
-        message(WARNING "zone-temp is cross-compiled for ${CMAKE_SYSTEM_PROCESSOR}, so configure "
-            "cannot see the sensors of the machine it will run on, and builds for SENSOR_PATH="
-            "${SENSOR_PATH} unchecked.  " ${list_on_board})
-    endif()
-    set(ZONE_TEMP_SENSOR_PICKED "" CACHE INTERNAL "")
+    string(CONCAT blind "zone-temp is cross-compiled for ${CMAKE_SYSTEM_PROCESSOR}, so configure "
+        "cannot see the sensors of the machine it will run on")
 else()
     set(helper ${PROJECT_BINARY_DIR}/zone-temp-sensors)
     set(sources src/sensor-helper.cpp src/sensors.cpp src/sensors.h src/lookup.h src/reading.h)
@@ -133,9 +121,33 @@ else()
         set(built ${helper_built})
         unset(helper_built CACHE)
         if(NOT built)
-            message(FATAL_ERROR "configure's sensor helper does not build:\n${log}")
+            string(REGEX MATCH "[^\n]*(error|cannot find)[^\n]*" error "${log}")
+            string(CONCAT blind "configure's sensor helper does not build with "
+                "${CMAKE_CXX_COMPILER} (${error}), so configure cannot see this machine's "
+                "sensors")
         endif()
     endif()
+endif()
+
+if(blind)
+    string(CONCAT list_on_board "On that machine, list its sensors with\n"
+        "  grep . /sys/class/thermal/thermal_zone*/type /sys/class/hwmon/hwmon*/name\n"
+        "(each zone's temp file lies beside its type, each hwmon chip's tempN_input files "
+        "beside its name), and name the CPU's in SENSOR_PATH in a lasting form (README.md); "
+        "readlink -f /sys/class/hwmon/hwmonN shows a chip's device folder.")
+    if(SENSOR_PATH STREQUAL "cpu")
+        message(FATAL_ERROR "SENSOR_PATH=cpu picks the sensor of the machine that configures, "
+            "and ${blind}.  " ${list_on_board})
+    elseif(SENSOR_PATH MATCHES "^/sys/(class|bus|devices/virtual)/|//|/\\.\\.?(/|$)|/(hwmon|nvme|thermal_zone)[0-9]+(/|$)")
+        message(FATAL_ERROR "SENSOR_PATH=${SENSOR_PATH} is numbered by the order the board's "
+            "drivers register, which can change at any boot, and ${blind} to find what "
+            "lasts.  " ${list_on_board})
+    elseif(NOT SENSOR_PATH STREQUAL "")
+        message(WARNING "${blind}, and builds for SENSOR_PATH=${SENSOR_PATH} unchecked.  "
+            ${list_on_board})
+    endif()
+    set(ZONE_TEMP_SENSOR_PICKED "" CACHE INTERNAL "")
+else()
     set(answers ${PROJECT_BINARY_DIR}/sensor-answers)
     file(REMOVE_RECURSE ${answers})
     file(MAKE_DIRECTORY ${answers})
