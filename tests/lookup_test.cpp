@@ -161,6 +161,15 @@ TEST_F(Lookup, NamesEightCandidatesAndCountsTheRest) {
     zone(27, "x86_pkg_temp", "99000\n");
     expect_error(run_build(FIXTURE_ZONE_BINARY),
                  zone_name + ": more than one thermal zone of this type: " + named + " and 1 more");
+    // Whatever order the folder lists them in, the lowest eight are named:
+    // a lower one takes the place of the highest, a higher one is counted.
+    for (int number : {5, 28, 29}) {
+        zone(number, "x86_pkg_temp", "99000\n");
+    }
+    expect_error(run_build(FIXTURE_ZONE_BINARY),
+                 zone_name + ": more than one thermal zone of this type: thermal_zone1 " +
+                     "thermal_zone5 thermal_zone20 thermal_zone21 thermal_zone22 thermal_zone23 " +
+                     "thermal_zone24 thermal_zone25 and 4 more");
 }
 
 TEST_F(Lookup, PassesOverWhatIsNotItsSensor) {
