@@ -333,27 +333,27 @@ inline const char *find_in_class(const sensor_name &sensor, char *path, char *wh
 }
 
 // The path a device's form stands for: each `PREFIX*` of it replaced by the
-// one entry PREFIXN in the folder before it.
+// one entry PREFIXN in the folder before it.  The text between stars is
+// copied whole, since a run pays for every pass over the path.
 inline const char *find_in_device(const sensor_name &sensor, char *path, char *why,
                                   size_t why_size) {
     path[0] = '\0';
     if (!append_text(path, PATH_MAX, sensor.root, strlen(sensor.root))) {
         return strerror(ENAMETOOLONG);
     }
-    for (const char *at = sensor.form; *at == '/';) {
-        const char *name = at + 1;
-        const char *end = strchr(name, '/');
-        size_t length = end == nullptr ? strlen(name) : static_cast<size_t>(end - name);
-        at = name + length;
-        if (length == 0 || name[length - 1] != '*') {
-            if (!append_name(path, PATH_MAX, name, length)) {
-                return strerror(ENAMETOOLONG);
-            }
-            continue;
+    for (const char *at = sensor.form; *at != '\0';) {
+        const char *star = strchr(at, '*');
+        if (star == nullptr) {
+            return append_text(path, PATH_MAX, at, strlen(at)) ? nullptr : strerror(ENAMETOOLONG);
         }
-        // hwmon* or nvme*, as configure and the compiler check.
-        const bool chip = has_prefix(name, "hwmon*");
+        // hwmon* or nvme*, a whole name after a slash, as configure and the
+        // compiler check.
+        const bool chip = has_prefix(star - 5, "hwmon");
         const char *prefix = chip ? "hwmon" : "nvme";
+        const char *name = star - strlen(prefix);
+        if (!append_text(path, PATH_MAX, at, static_cast<size_t>(name - 1 - at))) {
+            return strerror(ENAMETOOLONG);
+        }
         // "in its device's hwmon folder", where the kernel puts a chip of a
         // device that is not a class device itself.
         const char *folder_name = strrchr(path, '/');
@@ -369,6 +369,7 @@ inline const char *find_in_device(const sensor_name &sensor, char *path, char *w
             return failure;
         }
         memcpy(path, found, strlen(found) + 1);
+        at = star + 1;
     }
     return nullptr;
 }
