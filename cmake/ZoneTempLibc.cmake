@@ -234,17 +234,17 @@ set(static_pie_link -static-pie -Wl,-static,--no-dynamic-linker,-z,text)
 # that needs one.  These come after a packager's LDFLAGS, and so win; each
 # is given only where the linker takes it without a warning (lld 14 knows no
 # -z nopack-relative-relocs, and makes no RELR unless asked), as
-# check_linker_flag finds with --fatal-warnings, afresh at each configure.
+# check_linker_flag finds with --fatal-warnings.  Its answer is kept for
+# this compiler and these flags only: another linker asks again.
 include(CheckLinkerFlag)
 set(CMAKE_REQUIRED_QUIET ON)
+string(MD5 linker_key "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
 foreach(option norelro nopack-relative-relocs)
-    string(MAKE_C_IDENTIFIER "zone_temp_linker_takes_${option}" taken)
-    unset(${taken} CACHE)
+    string(MAKE_C_IDENTIFIER "ZONE_TEMP_LINKER_TAKES_${option}_${linker_key}" taken)
     check_linker_flag(CXX "LINKER:--fatal-warnings,-z,${option}" ${taken})
     if(${taken})
         list(APPEND static_pie_link -Wl,-z,${option})
     endif()
-    unset(${taken} CACHE)
 endforeach()
 
 # Builds the static-PIE probe.  Sets ok, why, and pie_link, its link options.

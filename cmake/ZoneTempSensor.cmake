@@ -105,9 +105,16 @@ if(CMAKE_CROSSCOMPILING)
     string(CONCAT blind "zone-temp is cross-compiled for ${CMAKE_SYSTEM_PROCESSOR}, so configure "
         "cannot see the sensors of the machine it will run on")
 else()
+    # A helper that another tree of the same source built (the tests' nested
+    # configures pass theirs) spares building one.
+    set(ZONE_TEMP_SENSOR_HELPER "" CACHE FILEPATH "configure's sensor helper, prebuilt")
+    mark_as_advanced(ZONE_TEMP_SENSOR_HELPER)
     set(helper ${PROJECT_BINARY_DIR}/zone-temp-sensors)
     set(sources src/sensor-helper.cpp src/sensors.cpp src/sensors.h src/lookup.h src/reading.h)
     list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)
+    if(EXISTS "${ZONE_TEMP_SENSOR_HELPER}")
+        set(helper ${ZONE_TEMP_SENSOR_HELPER})
+    endif()
     set(stale NOT EXISTS ${helper})
     foreach(source ${sources})
         list(APPEND stale OR ${source} IS_NEWER_THAN ${helper})
