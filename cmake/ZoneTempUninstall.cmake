@@ -1,27 +1,18 @@
 # SPDX-License-Identifier: MIT
 #
-# `cmake --build build --target uninstall` removes what `cmake --install
-# build` put in place, and nothing else.
-#
-# - What was installed: install_manifest.txt, which `cmake --install` writes
-#   into the build tree, each file's path under the prefix without DESTDIR.
-#   cpack installs named components and writes install_manifest_<component>.txt
-#   instead, so making the package never puts its own files in this list.
-# - Where: install_root.cmake, the DESTDIR and prefix of that install,
-#   written by the install itself.  A listed file outside the prefix is left
-#   alone and the uninstall fails saying so.
-# - Of the folders, only zone-temp's own doc folder goes, once empty.
-# - "Removed" is said only of a file that is gone.  A file this user may not
-#   remove (an install by root, and no sudo now) fails the uninstall,
-#   naming the file.
-#
-# Included by the project, it adds the target; run with cmake -P, it removes.
+# `cmake --build build --target uninstall`, which CMake lacks: it removes
+# the files `cmake --install` listed in install_manifest.txt (cpack's
+# installs list theirs in install_manifest_<component>.txt), under the
+# DESTDIR and prefix that install recorded in install_root.cmake, and
+# zone-temp's doc folder once empty.  A listed file outside the prefix is
+# left alone; one this user may not remove is named; either fails it.
+# Included, it adds the target; run with cmake -P, it removes.
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
     include(GNUInstallDirs)
-    # Before anything is copied: an install can only be undone if it can be
-    # recorded, and an earlier install by root (sudo) leaves the record
-    # root's.  This comes first among the project's install rules.
+    # First among the install rules, so that nothing is copied where the
+    # install cannot be recorded: an earlier install by root leaves its
+    # record root's.
     install(CODE "set(build_dir \"${PROJECT_BINARY_DIR}\")" COMPONENT install-record)
     install(CODE [[
         foreach(record install_manifest.txt install_root.cmake)
@@ -42,47 +33,45 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     add_custom_target(uninstall
         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DDOC_DIR=${CMAKE_INSTALL_DOCDIR}
             -P ${CMAKE_CURRENT_LIST_FILE}
-        COMMENT "Removing what cmake --install put in place"
-        VERBATIM)
+        COMMENT "Removing what cmake --install put in place" VERBATIM)
     return()
 endif()
 
-set(manifest ${BUILD_DIR}/install_manifest.txt)
-set(record ${BUILD_DIR}/install_root.cmake)
-if(NOT EXISTS ${manifest} OR NOT EXISTS ${record})
+if(NOT EXISTS ${BUILD_DIR}/install_manifest.txt OR NOT EXISTS ${BUILD_DIR}/install_root.cmake)
     message(FATAL_ERROR "Nothing to uninstall: ${BUILD_DIR} has no record of a cmake --install")
 endif()
-include(${record})
-file(STRINGS ${manifest} files)
+include(${BUILD_DIR}/install_root.cmake)
+file(STRINGS ${BUILD_DIR}/install_manifest.txt files)
+set(doc ${prefix}/${DOC_DIR})
 set(outside "")
 set(kept "")
-foreach(file ${files})
+# The doc folder last, once the files in it are gone.
+foreach(file ${files} ${doc})
+    set(path ${destdir}${file})
     string(FIND "${file}" "${prefix}/" at)
     if(NOT at EQUAL 0)
         list(APPEND outside ${file})
-    elseif(EXISTS ${destdir}${file} OR IS_SYMLINK ${destdir}${file})
-        file(REMOVE ${destdir}${file})
-        if(EXISTS ${destdir}${file} OR IS_SYMLINK ${destdir}${file})
-            list(APPEND kept ${destdir}${file})
-        else()
-            message(STATUS "Removed ${destdir}${file}")
+        continue()
+    elseif(file STREQUAL doc)
+        file(GLOB left ${path}/*)
+        if(left OR NOT IS_DIRECTORY ${path})
+            continue()
         endif()
+    elseif(NOT EXISTS ${path} AND NOT IS_SYMLINK ${path})
+        message(STATUS "Already gone: ${path}")
+        continue()
+    endif()
+    if(file STREQUAL doc)
+        file(REMOVE_RECURSE ${path})
     else()
-        message(STATUS "Already gone: ${destdir}${file}")
+        file(REMOVE ${path})
+    endif()
+    if(EXISTS ${path} OR IS_SYMLINK ${path})
+        list(APPEND kept ${path})
+    else()
+        message(STATUS "Removed ${path}")
     endif()
 endforeach()
-set(doc ${destdir}${prefix}/${DOC_DIR})
-if(IS_DIRECTORY ${doc})
-    file(GLOB left ${doc}/*)
-    if(NOT left)
-        file(REMOVE_RECURSE ${doc})
-        if(IS_DIRECTORY ${doc})
-            list(APPEND kept ${doc})
-        else()
-            message(STATUS "Removed ${doc}")
-        endif()
-    endif()
-endif()
 set(problems "")
 if(kept)
     list(JOIN kept "\n  " kept)
