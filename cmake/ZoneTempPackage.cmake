@@ -162,7 +162,14 @@ elseif(sensor_picked)
     set(sensor_note ", which configure took as thermal zone 7 of the machine it was built on, where no sensor is known to be the CPU's: this package is for that machine")
 endif()
 zone_temp_wrap(sensor_text "This build reads ${ZONE_TEMP_SENSOR}${sensor_note}, and links ${ZONE_TEMP_LINK}. After a reboot it reads ${ZONE_TEMP_SENSOR_AFTER_BOOT}.")
-zone_temp_wrap(about "zone-temp reads the temperature of ${ZONE_TEMP_SENSOR_WORDS} and prints it as one line, a thermometer icon (U+F2C9, from the Font Awesome icon set) and the whole degrees Celsius, for a panel or status bar module that runs a command and shows its output. With no reading it prints nothing, reports why on standard error and exits with status 1.")
+# The description of a build that reads WORDS; the RPM spec and the
+# debhelper fixture give the default build's for their tools, and a test
+# compares them.
+function(zone_temp_about variable words)
+    set(${variable} "zone-temp reads the temperature of ${words} and prints it as one line, a thermometer icon (U+F2C9, from the Font Awesome icon set) and the whole degrees Celsius, for a panel or status bar module that runs a command and shows its output. With no reading it prints nothing, reports why on standard error and exits with status 1." PARENT_SCOPE)
+endfunction()
+zone_temp_about(about "${ZONE_TEMP_SENSOR_WORDS}")
+zone_temp_wrap(about "${about}")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${about}\n.\n${sensor_text}")
 # A static build needs no shared library; a dynamic one depends on those
 # dpkg-shlibdeps finds.
