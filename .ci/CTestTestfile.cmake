@@ -18,7 +18,8 @@
 #   the default build's suite again in a set-up that takes something away:
 #   there exactly the tests named skip, each saying why
 
-# job(NAME COST FUNCTION ARGS...): the job `.ci/run job FUNCTION ARGS...`,
+# job(NAME COST FUNCTION ARGS...): the job `.ci/run job FUNCTION ARGS...`
+# (a function of .ci/run or a check script, run from the source folder),
 # expected to take COST seconds on two cores (0: a short one).
 function(job name cost)
     add_test(${name} /bin/bash run job ${ARGN})
@@ -92,15 +93,15 @@ set_tests_properties(default-rootless default-unshare-refused default-no-unshare
 job(formatting 0 formatting_job)
 job(dist 0 dist_job)
 set_tests_properties(dist PROPERTIES FIXTURES_SETUP archive)
-job(toolchain-no-static 49 toolchain_job no-static)
-job(toolchain-musl-prefix 46 toolchain_job musl-prefix)
-job(toolchain-musl-compiler 0 toolchain_job musl-compiler)
-job(toolchain-linkers 0 toolchain_job linkers)
-job(reproducible 0 reproducible_job)
+job(toolchain-no-static 49 tests/check-toolchain no-static .)
+job(toolchain-musl-prefix 46 tests/check-toolchain musl-prefix .)
+job(toolchain-musl-compiler 0 tests/check-toolchain musl-compiler .)
+job(toolchain-linkers 0 tests/check-toolchain linkers .)
+job(reproducible 0 tests/check-reproducible .)
 # With debug information, as a distribution builds it: its map, not ours.
-job(reproducible-debug 0 reproducible_job --packager-map
+job(reproducible-debug 0 tests/check-reproducible . --packager-map
     -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-job(debugger 0 debugger_job)
+job(debugger 0 tests/check-debugger .)
 job(user-after-root 51 user_after_root_job)
 job(arch 93 arch_job)
 job(rpm 38 rpm_job)
