@@ -1,31 +1,17 @@
 # SPDX-License-Identifier: MIT
 #
-# The Debian package, made by cpack -G DEB: the command, its manual page, a
-# machine-readable copyright file that also covers the C library a static
-# build carries, the changelog, and for a static build the lintian override
-# that says the static binary is meant.
+# The Debian package, made by cpack -G DEB from the components "zone-temp"
+# and "debian" (so cpack never writes the install_manifest.txt that
+# `uninstall` reads): the command, its manual page, the copyright file and
+# changelog, and a static build's lintian override.  Its architecture is the
+# target's, from dpkg-architecture; Built-Using names the package of the
+# libc.a a static build carries; its date is SOURCE_DATE_EPOCH or that of
+# doc/changelog's latest entry.  Without dpkg-dev (Arch, Fedora) configure
+# goes on, and cpack stops a .deb, saying what to install.
 #
-# What it decides, and from what:
-# - Architecture: the target's Debian architecture, from dpkg-architecture
-#   and the multiarch triplet the compiler links for, so a cross build is
-#   packaged for the board and not for the build machine.
-# - The copyright paragraph and Built-Using: from the link the C library
-#   probe chose, and the package that owns the libc.a it linked.
-# - The date every file in the package carries: SOURCE_DATE_EPOCH, or the
-#   date of doc/changelog's latest entry, from dpkg-parsechangelog, so two
-#   builds of one source make the same .deb.
-# - dpkg-architecture and dpkg-parsechangelog come with dpkg-dev, which
-#   configure does without (on Arch and Fedora, or before the package
-#   command installs it); cpack then stops a .deb, saying what to install.
-# - The files' components: cpack installs the components "zone-temp" and
-#   "debian", and so writes install_manifest_<component>.txt, never the
-#   install_manifest.txt of a `cmake --install`, which `uninstall` reads.
-#   The copyright file and changelog come with ZONE_TEMP_DOC_FILES=debian,
-#   the default.
-# - zone-temp.build-info in the build tree: what a packager who does not
-#   use cpack (debhelper, makepkg, rpmbuild) needs to know of this build,
-#   as lines of KEY='value' that sh reads: the sensor, the link, the libc.a
-#   and Built-Using, the lintian override, the Debian architecture.
+# zone-temp.build-info, in the build tree, tells a packager who does not use
+# cpack (debhelper, makepkg, rpmbuild) what this build is, as lines of
+# KEY='value' that sh reads.
 
 set(ZONE_TEMP_MAINTAINER "zone-temp maintainers <maintainers@zone-temp.invalid>" CACHE STRING
     "Maintainer field of the Debian package")
@@ -39,13 +25,10 @@ if(ZONE_TEMP_LINK MATCHES "-static")
     file(STRINGS ${override_file} lintian_override REGEX "^zone-temp: ")
 endif()
 
-# Debian's name for the target, from dpkg-architecture given the multiarch
-# triplet the compiler links for, so a cross build is packaged for the board
-# and not for the build machine.  A toolchain file may name it instead, for
-# a static build whose code runs on more than its triplet's architecture
-# (cmake/toolchains/armv6-raspberry-pi.cmake: armel code, packaged as armhf).
-# Without dpkg-dev (Arch, Fedora) there is no .deb to make, and nothing to
-# ask; cpack says what to install if one is asked for.
+# Debian's name for the target, given the multiarch triplet the compiler
+# links for, so a cross build is packaged for the board.  A toolchain file
+# may name it, for a static build whose code runs on more than its triplet's
+# architecture (the Raspberry Pi's: armel code, packaged as armhf).
 find_program(ZONE_TEMP_DPKG_ARCHITECTURE dpkg-architecture)
 find_program(ZONE_TEMP_DPKG_PARSECHANGELOG dpkg-parsechangelog)
 mark_as_advanced(ZONE_TEMP_DPKG_ARCHITECTURE ZONE_TEMP_DPKG_PARSECHANGELOG)
@@ -103,9 +86,8 @@ if(built_using)
     set(CPACK_DEBIAN_PACKAGE_SOURCE "zone-temp\nBuilt-Using: ${built_using}")
 endif()
 
-# The latest changelog entry's date, in seconds since the epoch, as Debian's
-# own tools take it, so that neither the time zone nor the locale of the
-# build machine can change it.
+# The latest changelog entry's date, as Debian's tools read it, in seconds:
+# neither time zone nor locale can change it.
 set(ZONE_TEMP_CHANGELOG_EPOCH "")
 if(ZONE_TEMP_DPKG_PARSECHANGELOG)
     execute_process(COMMAND ${ZONE_TEMP_DPKG_PARSECHANGELOG} -l ${PROJECT_SOURCE_DIR}/doc/changelog
@@ -117,8 +99,6 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/ZoneTempCPackOptions.cmake.in
     ${PROJECT_BINARY_DIR}/ZoneTempCPackOptions.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/ZoneTempCPackOptions.cmake)
 
-set(CPACK_PACKAGE_NAME zone-temp)
-set(CPACK_PACKAGE_VENDOR "zone-temp")
 # Debian's synopsis starts in lower case.
 string(SUBSTRING "${PROJECT_DESCRIPTION}" 0 1 first)
 string(SUBSTRING "${PROJECT_DESCRIPTION}" 1 -1 rest)
@@ -126,8 +106,8 @@ string(TOLOWER "${first}" first)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${first}${rest}")
 set(CPACK_PACKAGE_CONTACT "${ZONE_TEMP_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
-# Nor do the modes of the folders and of the ar members that cpack makes
-# follow the packager's umask.
+# Nor do the modes of the folders and the ar members cpack makes follow the
+# packager's umask.
 set(CPACK_ZONE_TEMP_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZoneTempCPackModes.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZoneTempCPackModes.cmake)
@@ -135,7 +115,6 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};zone-temp;/"
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZONE_TEMP_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The description's words wrapped within lintian's 80 columns.
 function(zone_temp_wrap variable text)
