@@ -10,10 +10,11 @@
 #           cases, for slow runs under qemu or the sanitizers
 #   CHECKS  after the tests, comma-separated: link=LINK (what configure
 #           chose), deb or deb=ARCH (the Debian package, tests/check-package,
-#           installed and removed), run or run=EMULATOR (the package's binary
-#           against a zone 7, under qemu-user with its options,
-#           colon-separated), emulated (ctest runs the test program through
-#           the toolchain file's emulator), tidy (clang-tidy and cppcheck)
+#           installed and removed in a dpkg root of its own), run or
+#           run=EMULATOR (the package's binary against a zone 7, under
+#           qemu-user with its options, colon-separated), emulated (ctest
+#           runs the test program through the toolchain file's emulator),
+#           tidy (clang-tidy and cppcheck)
 # rerun_job SET-UP TESTS SKIPPED...
 #   the default build's suite again in a set-up that takes something away:
 #   there exactly the tests named skip, each saying why
