@@ -93,6 +93,9 @@ constexpr sensor_name sensor = {${form}, ${label}, ${root}};
 ")
 endfunction()
 
+# Configure's helper, which the tests build too.
+set(zone_temp_helper_sources ${PROJECT_SOURCE_DIR}/src/sensor-helper.cpp
+    ${PROJECT_SOURCE_DIR}/src/sensors.cpp)
 set(ZONE_TEMP_SENSOR_LABEL "")
 set(ZONE_TEMP_SENSOR_TODAY "")
 set(ZONE_TEMP_SENSOR_CPU no)
@@ -110,8 +113,8 @@ else()
     set(ZONE_TEMP_SENSOR_HELPER "" CACHE FILEPATH "configure's sensor helper, prebuilt")
     mark_as_advanced(ZONE_TEMP_SENSOR_HELPER)
     set(helper ${PROJECT_BINARY_DIR}/zone-temp-sensors)
-    set(sources src/sensor-helper.cpp src/sensors.cpp src/sensors.h src/lookup.h src/reading.h)
-    list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)
+    set(sources ${zone_temp_helper_sources} ${PROJECT_SOURCE_DIR}/src/sensors.h
+        ${PROJECT_SOURCE_DIR}/src/lookup.h ${PROJECT_SOURCE_DIR}/src/reading.h)
     if(EXISTS "${ZONE_TEMP_SENSOR_HELPER}")
         set(helper ${ZONE_TEMP_SENSOR_HELPER})
     endif()
@@ -120,8 +123,8 @@ else()
         list(APPEND stale OR ${source} IS_NEWER_THAN ${helper})
     endforeach()
     if(${stale})
-        list(FILTER sources INCLUDE REGEX "[.]cpp$")
-        try_compile(helper_built ${PROJECT_BINARY_DIR}/sensor-helper SOURCES ${sources}
+        try_compile(helper_built ${PROJECT_BINARY_DIR}/sensor-helper
+            SOURCES ${zone_temp_helper_sources}
             COMPILE_DEFINITIONS -D_FILE_OFFSET_BITS=64 CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON
             OUTPUT_VARIABLE log COPY_FILE ${helper})
         # try_compile keeps its result in the cache; the helper's age decides.
