@@ -18,8 +18,7 @@
 # Every configure compiles and links each candidate as a probe and reads its
 # ELF headers (ZoneTempElf); nothing comes from the compiler's name or an
 # earlier configure.  An explicit choice that does not link stops configure,
-# with the linker's first error and advice that fits it.  ZONE_TEMP_LIBC and
-# ZONE_TEMP_STATIC, the settings of 1.3 and before, are refused by name.
+# with the linker's first error and advice that fits it.
 #
 # Results: ZONE_TEMP_LINK, ZONE_TEMP_LINK_LIBC (musl or glibc),
 # ZONE_TEMP_LIBC_ARCHIVE (the libc.a a static build carries, for Built-Using),
@@ -34,48 +33,10 @@ set(ZONE_TEMP_C_LIBRARY auto CACHE STRING
     "C library link for zone-temp: auto, musl-static-pie, glibc-dynamic or musl-dynamic")
 set_property(CACHE ZONE_TEMP_C_LIBRARY PROPERTY STRINGS auto ${zone_temp_links})
 set(ZONE_TEMP_MUSL_PREFIX "" CACHE PATH "musl installation (include/, lib/) for the musl build")
-# Builds configured by zone-temp 1.2 kept their result in the cache.
-unset(ZONE_TEMP_LINK CACHE)
-
 if(NOT ZONE_TEMP_C_LIBRARY IN_LIST zone_temp_links AND NOT ZONE_TEMP_C_LIBRARY STREQUAL "auto")
     list(JOIN zone_temp_links ", " links)
-    set(why "")
-    if(ZONE_TEMP_C_LIBRARY STREQUAL "glibc-static")
-        string(CONCAT why " (glibc's static link is gone since zone-temp 1.4.0: the musl "
-            "static PIE starts faster, and the dynamic link is what distributions want)")
-    endif()
-    message(FATAL_ERROR "ZONE_TEMP_C_LIBRARY is '${ZONE_TEMP_C_LIBRARY}'${why}: use auto or "
-        "one of ${links}")
-endif()
-# At their old defaults (auto, ON), as a build tree of 1.3 holds them, the
-# older settings asked for nothing and go quietly.
-if(DEFINED ZONE_TEMP_LIBC OR DEFINED ZONE_TEMP_STATIC)
-    set(older_libc auto)
-    set(older_static ON)
-    if(DEFINED ZONE_TEMP_LIBC)
-        set(older_libc "${ZONE_TEMP_LIBC}")
-    endif()
-    if(DEFINED ZONE_TEMP_STATIC)
-        set(older_static "${ZONE_TEMP_STATIC}")
-    endif()
-    if(NOT older_static)
-        string(CONCAT instead "the compiler's own C library linked dynamically: "
-            "-DZONE_TEMP_C_LIBRARY=glibc-dynamic (musl-dynamic where that library is musl)")
-    elseif(older_libc STREQUAL "musl")
-        set(instead "musl linked statically: -DZONE_TEMP_C_LIBRARY=musl-static-pie")
-    elseif(NOT older_libc STREQUAL "auto")
-        string(CONCAT instead "glibc linked statically, a link that is gone: "
-            "-DZONE_TEMP_C_LIBRARY=musl-static-pie starts faster, and "
-            "-DZONE_TEMP_C_LIBRARY=glibc-dynamic links glibc")
-    endif()
-    if(DEFINED instead)
-        message(FATAL_ERROR "ZONE_TEMP_LIBC=${older_libc} and ZONE_TEMP_STATIC=${older_static}: "
-            "these settings are gone since zone-temp 1.4.0, and ZONE_TEMP_C_LIBRARY alone names "
-            "the link.  What they asked for is " ${instead} ".  Configure again with "
-            "-UZONE_TEMP_LIBC -UZONE_TEMP_STATIC and that setting.")
-    endif()
-    unset(ZONE_TEMP_LIBC CACHE)
-    unset(ZONE_TEMP_STATIC CACHE)
+    message(FATAL_ERROR "ZONE_TEMP_C_LIBRARY is '${ZONE_TEMP_C_LIBRARY}': use auto or one of "
+        "${links}")
 endif()
 # libgcov, which --coverage links in, calls glibc's own internals; the
 # sanitizers need a dynamic build.
@@ -181,12 +142,13 @@ set(ZONE_TEMP_ELF_MACHINE "${probe_machine}")
 # musl's static PIE dies at its first instruction that needs one.  These
 # come after a packager's LDFLAGS, and so win, each only where the linker
 # takes it without a warning (lld 14 knows no -z nopack-relative-relocs);
-# the answer is kept for this compiler and these flags.
+# the answer is kept for this compiler and these flags.  No separate code
+# pages either: a run maps fewer pages, a twentieth of its time.
 include(CheckLinkerFlag)
 set(CMAKE_REQUIRED_QUIET ON)
 set(static_pie_link -static-pie -Wl,-static,--no-dynamic-linker,-z,text)
 string(MD5 linker_key "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
-foreach(option norelro nopack-relative-relocs)
+foreach(option norelro nopack-relative-relocs noseparate-code)
     string(MAKE_C_IDENTIFIER "ZONE_TEMP_LINKER_TAKES_${option}_${linker_key}" taken)
     check_linker_flag(CXX "LINKER:--fatal-warnings,-z,${option}" ${taken})
     if(${taken})
@@ -346,6 +308,11 @@ endif()
 message(STATUS "${status}")
 
 add_library(zone-temp-libc INTERFACE)
+# The static musl build serves fopen's one allocation from an arena of its
+# own (src/zone-temp.cpp); nothing else in it allocates.
+if(ZONE_TEMP_LINK STREQUAL "musl-static-pie")
+    target_compile_definitions(zone-temp-libc INTERFACE ZONE_TEMP_OWN_ALLOCATOR)
+endif()
 target_compile_options(zone-temp-libc INTERFACE ${libc_compile})
 target_link_options(zone-temp-libc INTERFACE ${libc_link})
 target_link_libraries(zone-temp-libc INTERFACE ${libc_libraries})

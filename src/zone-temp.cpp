@@ -14,15 +14,62 @@
 #include "reading.h"
 #include "zone-temp-sensor.h"
 
-static_assert(form_problem(sensor.form) == nullptr,
-              "zone-temp-sensor.h names no sensor zone-temp can read: configure says why");
+static_assert(form_problem(sensor.name) == nullptr,
+              "SENSOR_PATH is no sensor zone-temp can read: name a file from /, or a lasting form "
+              "(thermal-zone:TYPE, hwmon-chip:NAME/tempN_input, or a device's folder with hwmon*), "
+              "as doc/sensors.md shows");
+static_assert(!is_numbered_path(sensor.name) || same_text(sensor.name, default_sensor),
+              "SENSOR_PATH names a sensor by a number the kernel hands out anew at each boot, and "
+              "a cross build cannot see where it leads: name it by what lasts (thermal-zone:TYPE, "
+              "hwmon-chip:NAME/tempN_input, or a device's folder with hwmon*), as doc/sensors.md "
+              "shows");
+
+#ifdef ZONE_TEMP_OWN_ALLOCATOR
+#ifndef ZONE_TEMP_ARENA_BYTES
+#define ZONE_TEMP_ARENA_BYTES 4096
+#endif
+// The run's one allocation, fopen's stream, served from a static arena:
+// musl's malloc costs a tenth of a run to set itself up for it.  Only the
+// static musl build replaces the allocator, where nothing else can call it.
+// What does not fit fails as any allocation does, and the read reports it.
+namespace {
+alignas(16) unsigned char arena[ZONE_TEMP_ARENA_BYTES];
+size_t arena_used = 0;
+} // namespace
+
+extern "C" void *malloc(size_t size) {
+    const size_t rounded = (size + 15) & ~static_cast<size_t>(15);
+    if (rounded < size || rounded > sizeof arena - arena_used) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    void *block = arena + arena_used;
+    arena_used += rounded;
+    return block;
+}
+
+extern "C" void *calloc(size_t count, size_t size) {
+    if (size != 0 && count > static_cast<size_t>(-1) / size) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return malloc(count * size); // the arena is zero and never reused
+}
+
+extern "C" void *realloc(void *, size_t) {
+    errno = ENOMEM;
+    return nullptr;
+}
+
+extern "C" void free(void *) {}
+#endif
 
 namespace {
 
 // A file named as written, from /, needs no lookup: the default's run is
 // one open, one read and one close.
 constexpr bool sensor_needs_lookup =
-    kind_of(sensor.form) != sensor_kind::file || sensor.root[0] != '\0';
+    kind_of(sensor.name) != sensor_kind::file || sensor.root[0] != '\0';
 
 int fail(const char *what, const char *reason) {
     fprintf(stderr, "zone-temp: %s: %s\n", what, reason);
@@ -43,13 +90,13 @@ int print_readout(int degrees) {
 } // namespace
 
 int main() {
-    const char *path = sensor.form;
+    const char *path = sensor.name;
     char found[PATH_MAX];
     if constexpr (sensor_needs_lookup) {
         char why[320];
-        const char *reason = locate_sensor(sensor, found, why, sizeof why);
-        if (reason != nullptr) {
-            return fail(sensor.form, reason);
+        const lookup_result lookup = locate_sensor(sensor, found, why, sizeof why);
+        if (lookup.found != answer::one || lookup.reason != nullptr) {
+            return fail(sensor.name, lookup.reason);
         }
         path = found;
     }

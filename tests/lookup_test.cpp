@@ -26,14 +26,14 @@ namespace fs = std::filesystem;
 
 // The fixture machine's folders, relative to the test's folder.
 const std::string device = std::string(FIXTURE_DEVICE).substr(1); // k10temp's PCI device
-const std::string device_name = "/" + device + "/hwmon/hwmon*/temp2_input";
+const std::string device_name = "/" + device + "/hwmon/hwmon*/temp2_input=Tdie";
 const std::string nvme_device = std::string(FIXTURE_NVME).substr(1);
 const std::string nvme_name = "/" + nvme_device + "/nvme/nvme*/hwmon*/temp1_input";
 const std::string acpi = std::string(FIXTURE_ACPI).substr(1); // the acpitz zone's device
 const std::string acpi_name = "/" + acpi + "/thermal_zone/temp";
 const std::string gpu = "sys/devices/pci0000:00/0000:00:08.1/0000:05:00.0";
 const std::string zone_name = "thermal-zone:x86_pkg_temp";
-const std::string chip_name = "hwmon-chip:nvme/temp1_input";
+const std::string chip_name = "hwmon-chip:nvme/temp1_input=Composite";
 
 class Lookup : public FakeMachine {
   protected:
@@ -113,6 +113,16 @@ TEST_F(Lookup, FailsWhereTheSensorIsGone) {
     expect_error(run_build(FIXTURE_ZONE_BINARY), zone_name + ": no thermal zone of this type");
     expect_error(run_build(FIXTURE_CHIP_BINARY),
                  chip_name + ": no hwmon chip of this name with this label");
+    // A Super I/O chip's firmware moved another source to the input: its
+    // label is not the one the build was made for.
+    boot(1);
+    write_file(device + "/hwmon/hwmon1/temp2_label", "SYSTIN\n");
+    expect_error(run_build(FIXTURE_DEVICE_BINARY),
+                 device_name + ": its input's label is not the one it was built for");
+    write_file(device + "/hwmon/hwmon1/temp2_label", "Tdie \n");
+    expect_error(run_build(FIXTURE_DEVICE_BINARY),
+                 device_name + ": its input's label is not the one it was built for");
+    fs::remove_all(test_path(device + "/hwmon/hwmon1"));
     // A device whose hwmon folder is there, empty.
     fs::create_directories(test_path(device + "/hwmon"));
     expect_error(run_build(FIXTURE_DEVICE_BINARY),
@@ -210,26 +220,33 @@ TEST_F(Lookup, ReportsAFoundSensorThatHoldsNoTemperature) {
 }
 
 // A label and a path, built in with every byte as data: a quote ends no
-// string, a # starts no directive.
+// string, a # starts no directive, and no reference to a variable of
+// CMake's is expanded; beside each, the sensor an expansion would name.
 TEST_F(Lookup, ReadsALabelAndAPathThatWouldBeCodeInTheSource) {
-    const std::string label = "a\"),puts(\"INJECTED\"),(\"x; echo \\";
+    const std::string label = "a\"),puts(\"INJECTED\"),(\"x; echo \\ ${fixture_sensor}@PROJECT_NAME@";
+    const std::string expanded = "a\"),puts(\"INJECTED\"),(\"x; echo \\ " + fixture_sensor.substr(1) +
+                                 "zone-temp";
     chip(4, "sys/devices/virtual/hwmon", false, "wmi", "temp1", label, "52000\n");
-    chip(5, "sys/devices/virtual/hwmon", false, "wmi", "temp1", "a", "99000\n");
+    chip(5, "sys/devices/virtual/hwmon", false, "wmi", "temp1", expanded, "99000\n");
     expect_reading(run_build(FIXTURE_LABEL_BINARY), "52");
     fs::remove_all(test_path("sys/devices/virtual/hwmon/hwmon4"));
     expect_error(run_build(FIXTURE_LABEL_BINARY),
-                 "hwmon-chip:wmi/temp1_input: no hwmon chip of this name with this label");
+                 "hwmon-chip:wmi/temp1_input=" + label + ": no hwmon chip of this name with this label");
 
-    const std::string odd = "opt/sensor#1/\"quoted\"\\back";
-    fs::create_directories(test_path(odd));
+    const std::string odd = "opt/sensor#1/\"quoted\"\\back/${CMAKE_SYSTEM_NAME}/@PROJECT_NAME@";
+    const std::string odd_expanded = "opt/sensor#1/\"quoted\"\\back/Linux/zone-temp";
+    for (const std::string &folder : {odd, odd_expanded}) {
+        fs::create_directories(test_path(folder));
+    }
     write_file(odd + "/temp", "47250\n");
+    write_file(odd_expanded + "/temp", "99000\n");
     expect_reading(run_build(FIXTURE_ODD_PATH_BINARY), "47");
     write_file(odd + "/temp", "x\n");
     expect_error(run_build(FIXTURE_ODD_PATH_BINARY), "./" + odd + "/temp: not a temperature");
 }
 
-// The longest path there can be, 4095 bytes, is read; one more byte is no
-// zone of the type, as the kernel could open none.
+// The longest path there can be, 4095 bytes, is read; one more byte is too
+// long, as the kernel could open none.
 TEST_F(Lookup, ReadsAPathAsLongAsAPathCanBeAndNoLonger) {
     boot(1);
     expect_reading(run_build(FIXTURE_LONG_ZONE_BINARY), "61");
@@ -239,9 +256,10 @@ TEST_F(Lookup, ReadsAPathAsLongAsAPathCanBeAndNoLonger) {
     const program_result result = run_build(FIXTURE_LONG_ZONE_BINARY);
     EXPECT_EQ(result.exit_status, 1) << describe(result);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "zone-temp: " + zone_name + ": no thermal zone of this type\n");
+    EXPECT_EQ(result.err, "zone-temp: " + zone_name + ": " + fixture_name_too_long + "\n");
     // A chip found by its name, at the longest path, whose input is longer.
-    expect_error(run_build(FIXTURE_LONG_CHIP_BINARY), chip_name + ": " + fixture_name_too_long);
+    expect_error(run_build(FIXTURE_LONG_CHIP_BINARY),
+                 "hwmon-chip:nvme/temp1_input: " + std::string(fixture_name_too_long));
 }
 
 } // namespace

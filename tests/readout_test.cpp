@@ -115,6 +115,18 @@ TEST_F(Readout, ReportsAFailedRead) {
     expect_sensor_error(run_fixture(), "Is a directory");
 }
 
+// Where the build serves the stream's one allocation from an arena of its
+// own, an arena too small for it fails the read, saying so.
+TEST_F(Readout, ReportsAFailedAllocation) {
+    write_sensor("47250\n");
+    const program_result result = run_build(FIXTURE_SMALL_ARENA_BINARY);
+    if (std::string(FIXTURE_LINK) == "musl-static-pie") {
+        expect_sensor_error(result, "Out of memory");
+    } else {
+        expect_reading(result, "47"); // the C library's own allocator
+    }
+}
+
 TEST_F(Readout, ReportsARefusedSensorFile) {
     // Root reads the file whatever its mode, so root runs the command as nobody.
     run_options options;

@@ -26,9 +26,10 @@ const std::string acpi_zone1 = "sys/devices/LNXSYSTM:00/LNXSYBUS:01/LNXTHERM:01"
 
 struct answers {
     program_result run;
-    std::string form;
-    std::string label;
+    std::string name;
+    std::string picked;
     std::string cpu;
+    std::string kind;
     std::string status;
     std::string warnings; // each, and a line feed
     std::string error;
@@ -39,14 +40,18 @@ std::string read_answer(const std::string &name) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-answers ask(const std::string &setting, const std::string &picked = "") {
+// Runs the helper for SENSOR_PATH=SETTING in a tree that built BUILT (picked
+// for cpu where PICKED says "cpu").
+answers ask(const std::string &setting, const std::string &built = "",
+            const std::string &picked = "") {
     fs::remove_all(test_path("answers"));
     fs::create_directories(test_path("answers"));
     answers a;
-    a.run = run_build(SENSORS_BINARY, {".", setting, picked, "answers"});
-    a.form = read_answer("form");
-    a.label = read_answer("label");
+    a.run = run_build(SENSORS_BINARY, {".", setting, built, picked, "answers"});
+    a.name = read_answer("name");
+    a.picked = read_answer("picked");
     a.cpu = read_answer("cpu");
+    a.kind = read_answer("kind");
     a.status = read_answer("status");
     a.error = read_answer("error");
     for (int n = 1; fs::exists(test_path("answers/warning" + std::to_string(n))); ++n) {
@@ -56,20 +61,24 @@ answers ask(const std::string &setting, const std::string &picked = "") {
 }
 
 std::string describe(const answers &a) {
-    return ::describe(a.run) + "\nform: " + a.form + "\nstatus: " + a.status +
+    return ::describe(a.run) + "\nname: " + a.name + "\nstatus: " + a.status +
            "\nwarnings: " + a.warnings + "\nerror: " + a.error;
 }
 
-void expect_built_as(const answers &a, const std::string &form) {
+void expect_built_as(const answers &a, const std::string &name) {
     EXPECT_EQ(a.run.exit_status, 0) << describe(a);
-    EXPECT_EQ(a.form, form) << describe(a);
+    EXPECT_EQ(a.name, name) << describe(a);
     EXPECT_EQ(a.error, "");
 }
 
 void expect_refused(const answers &a, const std::string &words) {
     EXPECT_EQ(a.run.exit_status, 1) << describe(a);
-    EXPECT_EQ(a.form, "");
+    EXPECT_EQ(a.name, "");
     EXPECT_NE(a.error.find(words), std::string::npos) << describe(a);
+}
+
+bool says(const std::string &text, const std::string &words) {
+    return text.find(words) != std::string::npos;
 }
 
 class Sensors : public FakeMachine {
@@ -89,130 +98,179 @@ class Sensors : public FakeMachine {
     }
 };
 
-// Each way of naming a sensor is built as the lasting name of where it leads.
+const std::string k10temp_built = "/" + k10temp + "/hwmon/hwmon*/temp1_input=Tctl";
+const std::string coretemp_built = "/" + coretemp + "/hwmon/hwmon*/temp1_input=Package id 0";
+const std::string nvme_built = "/" + nvme_pci + "/nvme/nvme*/hwmon*/temp1_input=Composite";
+const std::string acpi_built = "/" + acpi_zone0 + "/thermal_zone/temp";
+
+// Each way of naming a sensor is built as the lasting name of where it
+// leads, however it is spelled, with its input's label.
 TEST_F(Sensors, BuildsWhereAPathLeadsInItsLastingName) {
     laptop();
-    const std::string k10temp_form = "/" + k10temp + "/hwmon/hwmon*/temp1_input";
-    const std::string coretemp_form = "/" + coretemp + "/hwmon/hwmon*/temp1_input";
-    const std::string nvme_form = "/" + nvme_pci + "/nvme/nvme*/hwmon*/temp1_input";
-    const std::string acpi_form = "/" + acpi_zone0 + "/thermal_zone/temp";
+    fs::create_directories(test_path("etc"));
+    link_to("etc/cpu-temp", "sys/class/hwmon/hwmon1/temp1_input");
     const struct {
         const char *setting;
-        std::string form;
+        std::string name;
     } cases[] = {
-        {"/sys/class/hwmon/hwmon1/temp1_input", k10temp_form},
-        {"//sys/class/hwmon/hwmon1/temp1_input", k10temp_form},
-        {"/sys/./class/hwmon/hwmon1/temp1_input", k10temp_form},
-        {"/sys/devices/../class/hwmon/hwmon1/temp1_input", k10temp_form},
-        {"/sys/class/hwmon/hwmon1/../hwmon1/temp1_input", k10temp_form},
-        {"/sys/bus/platform/devices/coretemp.0/hwmon/hwmon2/temp1_input", coretemp_form},
-        {"/sys/devices/platform/coretemp.0/hwmon/hwmon2/temp1_input", coretemp_form},
-        {"/sys/class/hwmon/hwmon3/temp1_input", nvme_form},
-        {"hwmon-chip:nvme/temp1_input", nvme_form},
-        {"/sys/class/thermal/thermal_zone0/temp", acpi_form},
-        {"/sys/class/hwmon/hwmon0/temp1_input", acpi_form},
-        {"thermal-zone:acpitz", acpi_form},
-        {"hwmon-chip:acpitz/temp1_input", acpi_form},
+        {"/sys/class/hwmon/hwmon1/temp1_input", k10temp_built},
+        {"//sys/class/hwmon/hwmon1/temp1_input", k10temp_built},
+        {"/sys/./class/hwmon/hwmon1/temp1_input", k10temp_built},
+        {"/sys/devices/../class/hwmon/hwmon1/temp1_input", k10temp_built},
+        {"/sys/class/hwmon/hwmon1/../hwmon1/temp1_input", k10temp_built},
+        {"/etc/cpu-temp", k10temp_built},
+        {"/sys/bus/platform/devices/coretemp.0/hwmon/hwmon2/temp1_input", coretemp_built},
+        {"/sys/devices/platform/coretemp.0/hwmon/hwmon2/temp1_input", coretemp_built},
+        {"/sys/class/hwmon/hwmon3/temp1_input", nvme_built},
+        {"hwmon-chip:nvme/temp1_input", nvme_built},
+        {"/sys/class/thermal/thermal_zone0/temp", acpi_built},
+        {"thermal-zone:acpitz", acpi_built},
         {"/sys/class/thermal/thermal_zone2/temp", "thermal-zone:x86_pkg_temp"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.setting);
         const answers a = ask(c.setting);
-        expect_built_as(a, c.form);
-        EXPECT_NE(a.status.find("zone-temp: reads " + c.form + " (today /sys/class/"),
-                  std::string::npos)
+        expect_built_as(a, c.name);
+        EXPECT_TRUE(says(a.status, "zone-temp: reads " + c.name + " (today /sys/devices/"))
             << a.status;
-        EXPECT_NE(a.status.find(", built as " + c.form + ", since " + c.setting), std::string::npos)
-            << a.status;
+        EXPECT_TRUE(says(a.status, ", built as " + c.name + ", since " + c.setting)) << a.status;
     }
-    // A lasting name as it stands needs no word of why.
-    for (const std::string &form : {k10temp_form, nvme_form, acpi_form}) {
-        const answers a = ask(form);
-        expect_built_as(a, form);
-        EXPECT_EQ(a.status.find("built as"), std::string::npos) << a.status;
-        EXPECT_EQ(a.warnings.find("alone"), std::string::npos) << a.warnings;
+    // A lasting name as it stands needs no word of why, and a device's form
+    // takes its input's label.
+    for (const std::string &name : {k10temp_built, nvme_built, acpi_built}) {
+        const answers a = ask(name);
+        expect_built_as(a, name);
+        EXPECT_FALSE(says(a.status, "built as")) << a.status;
+        EXPECT_EQ(a.warnings, "");
     }
+    expect_built_as(ask("/" + k10temp + "/hwmon/hwmon*/temp1_input"), k10temp_built);
+    EXPECT_EQ(ask(k10temp_built).kind, "hwmon_sensor");
+    EXPECT_EQ(ask(acpi_built).kind, "thermal_zone");
 }
 
-// A zone's chip holds an input for each zone of its type, in the order they
-// registered: each input is built as its own zone.
-TEST_F(Sensors, BuildsAZoneChipsInputAsItsZone) {
+// A zone's chip numbers its inputs in the order its zones registered, which
+// nothing in sysfs tells: configure refuses it and names the zones' own
+// names, whichever way it is given.
+TEST_F(Sensors, RefusesAZoneChipsInputNamingTheZones) {
     acpi_link(acpi_zone0, zone(0, "acpitz", "40000\n"));
     acpi_link(acpi_zone1, zone(5, "acpitz", "45000\n"));
     chip(0, "sys/devices/virtual/thermal/thermal_zone0", false, "acpitz", "temp1", "", "40000\n");
     write_file("sys/class/hwmon/hwmon0/temp2_input", "45000\n");
-    expect_built_as(ask("/sys/class/hwmon/hwmon0/temp2_input"),
-                    "/" + acpi_zone1 + "/thermal_zone/temp");
-    expect_built_as(ask("hwmon-chip:acpitz/temp2_input"), "/" + acpi_zone1 + "/thermal_zone/temp");
-    expect_refused(ask("/sys/class/hwmon/hwmon0/temp3_input"), "does not exist on this machine");
+    const std::string zones = "build the zone's own lasting form:\n  /" + acpi_zone0 +
+                              "/thermal_zone/temp\n  /" + acpi_zone1 + "/thermal_zone/temp";
+    for (const char *setting : {"/sys/class/hwmon/hwmon0/temp2_input",
+                                "/sys/class/hwmon/hwmon0/temp1_input",
+                                "hwmon-chip:acpitz/temp2_input"}) {
+        SCOPED_TRACE(setting);
+        expect_refused(ask(setting), "it is a thermal zone's chip input");
+        expect_refused(ask(setting), zones);
+    }
     // Older kernels: the chip is a virtual device of its own.
     shutdown();
     zone(0, "cpu-thermal", "50000\n");
     chip(4, "sys/devices/virtual/hwmon", false, "cpu_thermal", "temp1", "", "50000\n");
-    const answers a = ask("/sys/class/hwmon/hwmon4/temp1_input");
-    expect_built_as(a, "thermal-zone:cpu-thermal");
-    EXPECT_EQ(a.cpu, "yes");
+    expect_refused(ask("/sys/class/hwmon/hwmon4/temp1_input"),
+                   "build the zone's own lasting form:\n  thermal-zone:cpu-thermal");
 }
 
-// A form by type or name alone is refused where a twin is there, and warned
-// about where none is.
-TEST_F(Sensors, RefusesAFormATwinSharesAndWarnsOfOne) {
+// The run's lookup judges every name: one that answers to more than one
+// sensor is refused, and no such name is ever advised.
+TEST_F(Sensors, RefusesANameATwinSharesAndWarnsOfOne) {
     zone(0, "acpitz", "40000\n");
     zone(8, "acpitz", "41000\n");
     expect_refused(ask("/sys/class/thermal/thermal_zone0/temp"),
-                   "2 zones have the type acpitz (thermal_zone0, thermal_zone8), and a zone is "
-                   "known only by its type");
-    expect_refused(ask("thermal-zone:acpitz"),
-                   "SENSOR_PATH=thermal-zone:acpitz stands for more than one sensor here, and a "
-                   "run will refuse it: more than one thermal zone of this type: thermal_zone0 "
-                   "thermal_zone8");
+                   "thermal-zone:acpitz answers to more than one sensor here: more than one "
+                   "thermal zone of this type: thermal_zone0 thermal_zone8");
+    const answers twin = ask("thermal-zone:acpitz");
+    expect_refused(twin, "SENSOR_PATH=thermal-zone:acpitz answers to more than one sensor here, "
+                         "and a run would refuse it: more than one thermal zone of this type: "
+                         "thermal_zone0 thermal_zone8");
+    EXPECT_FALSE(says(twin.error, "\n  thermal-zone:acpitz ")) << twin.error;
     fs::remove(test_path("sys/class/thermal/thermal_zone8"));
     const answers zone_answer = ask("thermal-zone:acpitz");
     expect_built_as(zone_answer, "thermal-zone:acpitz");
     EXPECT_EQ(zone_answer.warnings,
-              "SENSOR_PATH=thermal-zone:acpitz: it names its zone by type alone: were that zone "
-              "gone and another of type acpitz in its place, a run would read that one.\n");
+              "thermal-zone:acpitz names its sensor by type alone: were it gone at a boot and a "
+              "twin in its place, a run would read the twin.\n");
 
-    // Two chips with no device of their own: a label only one has tells
-    // them apart; the same label does not.
+    // Two chips with no device of their own: a label tells them apart, the
+    // same label does not, with the label or without.
     const std::string virtual_hwmon = "sys/devices/virtual/hwmon";
     chip(5, virtual_hwmon, false, "wmi_sensor", "temp1", "CPU", "52000\n");
     chip(6, virtual_hwmon, false, "wmi_sensor", "temp1", "CPU", "33000\n");
+    chip(7, virtual_hwmon, false, "wmi_sensor", "temp2", "", "33000\n");
     write_file(virtual_hwmon + "/hwmon5/temp2_input", "48000\n");
     write_file(virtual_hwmon + "/hwmon5/temp2_label", "Sensor 1\n");
-    expect_refused(ask("/sys/class/hwmon/hwmon6/temp1_input"),
-                   "2 chips are named wmi_sensor with that label (hwmon5, hwmon6)");
+    for (const char *setting : {"/sys/class/hwmon/hwmon6/temp1_input",
+                                "hwmon-chip:wmi_sensor/temp1_input=CPU"}) {
+        SCOPED_TRACE(setting);
+        expect_refused(ask(setting), "more than one hwmon chip of this name with this label: "
+                                     "hwmon5 hwmon6");
+    }
+    // Without a label, every chip of the name answers, as a run counts them.
+    expect_refused(ask("/sys/class/hwmon/hwmon7/temp2_input"),
+                   "more than one hwmon chip of this name: hwmon5 hwmon6 hwmon7");
     const answers chip_answer = ask("/sys/class/hwmon/hwmon5/temp2_input");
-    expect_built_as(chip_answer, "hwmon-chip:wmi_sensor/temp2_input");
-    EXPECT_EQ(chip_answer.label, "Sensor 1");
-    EXPECT_NE(chip_answer.warnings.find("it names its chip by name and label alone"),
-              std::string::npos)
-        << chip_answer.warnings;
+    expect_built_as(chip_answer, "hwmon-chip:wmi_sensor/temp2_input=Sensor 1");
+    EXPECT_TRUE(says(chip_answer.warnings, "names its sensor by name alone")) << describe(chip_answer);
+}
+
+// Configuring the tree again checks exactly the name it built: it never
+// takes a label, or a better name, from today's machine.
+TEST_F(Sensors, ChecksTheNameATreeBuiltExactly) {
+    laptop();
+    const std::string chip = "hwmon-chip:nvme/temp1_input=Composite";
+    write_file(k10temp + "/hwmon/hwmon1/temp1_label", "Tdie\n");
+    write_file(nvme_pci + "/nvme/nvme0/hwmon3/temp1_label", "Sensor 1\n");
+    const struct {
+        std::string name;
+        const char *why;
+    } cases[] = {
+        {k10temp_built, "its input's label is not the one it was built for"},
+        {chip, "no hwmon chip of this name with this label"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const answers a = ask(c.name, c.name);
+        expect_built_as(a, c.name);
+        EXPECT_TRUE(says(a.warnings, "zone-temp builds for " + c.name +
+                                         ", which is not on this machine (" + c.why + ")"))
+            << describe(a);
+    }
+    // A name the tree did not build is judged afresh.
+    expect_built_as(ask("/sys/class/hwmon/hwmon1/temp1_input", k10temp_built),
+                    "/" + k10temp + "/hwmon/hwmon*/temp1_input=Tdie");
+    // Picked for cpu, it says so again.
+    write_file(k10temp + "/hwmon/hwmon1/temp1_label", "Tctl\n");
+    const answers picked = ask(coretemp_built, coretemp_built, "cpu");
+    expect_built_as(picked, coretemp_built);
+    EXPECT_EQ(picked.picked, "yes");
+    EXPECT_TRUE(says(picked.status, "picked for SENSOR_PATH=cpu by an earlier configure"))
+        << picked.status;
 }
 
 // What a machine holds is data: a label, however it is made, comes back
 // byte for byte, and one a run could not compare is refused at its limit.
 TEST_F(Sensors, TakesALabelAsDataUpToTheLongestARunCompares) {
     const std::string virtual_hwmon = "sys/devices/virtual/hwmon";
-    const std::string injected = "a\"),puts(\"INJECTED\"),(\"x; echo $HOME `id` \\";
+    const std::string injected = "a\"),puts(\"INJECTED\"),(\"x\\ ${answer_status} @PROJECT_NAME@ \xff";
     chip(5, virtual_hwmon, false, "wmi_sensor", "temp1", injected, "52000\n");
-    const answers a = ask("/sys/class/hwmon/hwmon5/temp1_input");
-    expect_built_as(a, "hwmon-chip:wmi_sensor/temp1_input");
-    EXPECT_EQ(a.label, injected);
+    expect_built_as(ask("/sys/class/hwmon/hwmon5/temp1_input"),
+                    "hwmon-chip:wmi_sensor/temp1_input=" + injected);
     for (size_t length : {255, 256}) {
         SCOPED_TRACE(length);
         write_file(virtual_hwmon + "/hwmon5/temp1_label", std::string(length, 'L') + "\n");
         const answers at_limit = ask("/sys/class/hwmon/hwmon5/temp1_input");
         if (length == 255) {
-            expect_built_as(at_limit, "hwmon-chip:wmi_sensor/temp1_input");
-            EXPECT_EQ(at_limit.label, std::string(255, 'L'));
+            expect_built_as(at_limit, "hwmon-chip:wmi_sensor/temp1_input=" + std::string(255, 'L'));
         } else {
             expect_refused(at_limit, "it is longer than the 255 bytes a run compares");
         }
     }
 }
 
-// configure judges a file as a run would, and never waits on one.
+// configure judges a file as a run would, never waits on one, and refuses a
+// path it cannot resolve with the kernel's reason.
 TEST_F(Sensors, RefusesWhatHoldsNoTemperatureAndNeverBlocks) {
     fs::create_directories(test_path("opt"));
     ASSERT_EQ(mkfifo(test_path("opt/fifo").c_str(), 0644), 0) << std::strerror(errno);
@@ -222,41 +280,56 @@ TEST_F(Sensors, RefusesWhatHoldsNoTemperatureAndNeverBlocks) {
     write_file("opt/huge", "99999999999\n");
     write_file("opt/empty", "");
     write_file("opt/fine", "47250\n");
+    link_to("opt/loop", "opt/loop");
+    // 41 links, one past the 40 the kernel follows in a path.
+    link_to("opt/link41", "opt/fine");
+    for (int n = 41; n > 1; --n) {
+        link_to("opt/link" + std::to_string(n - 1), "opt/link" + std::to_string(n));
+    }
     const struct {
         const char *setting;
         const char *words;
     } cases[] = {
-        {"/opt/fifo", "SENSOR_PATH=/opt/fifo is a FIFO or a socket, not a sensor file"},
+        {"/opt/fifo", "SENSOR_PATH=/opt/fifo is a FIFO, not a sensor file"},
         {"/opt/zero", "SENSOR_PATH=/opt/zero holds '47\\000250', not a temperature"},
         {"/opt/huge", "SENSOR_PATH=/opt/huge holds 99999999999, out of the range"},
         {"/opt/empty", "SENSOR_PATH=/opt/empty is empty, not a temperature"},
         {"/opt", "SENSOR_PATH=/opt is a folder, not a sensor file"},
+        {"/opt/loop", "SENSOR_PATH=/opt/loop cannot be resolved: Too many levels of symbolic links"},
+        {"/opt/link1", "SENSOR_PATH=/opt/link1 cannot be resolved: Too many levels of symbolic links"},
         {"sys/class/thermal/thermal_zone0/temp", "neither an absolute path nor a lasting form"},
         {"/sys/devices/platform/*/hwmon/hwmon1/temp1_input", "a `*` stands only for"},
         {"hwmon-chip:nvme", "it is not of the form hwmon-chip:NAME/tempN_input"},
+        {"hwmon-chip:nvme/temp1_input=", "its =LABEL is empty"},
+        {"thermal-zone:acpitz_input=x", "only a chip's input"},
         {"thermal-zone:", "it names no zone type"},
+        {"/sys/class/thermal/thermal_zone9/temp", "does not exist on this machine, and its number"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.setting);
         expect_refused(ask(c.setting), c.words);
     }
-    expect_built_as(ask("/opt/fine"), "/opt/fine");
+    // 40 links are followed.
+    expect_built_as(ask("/opt/link2"), "/opt/link2");
 }
 
-// Outside /sys a path is the user's own name, links and all: read as
-// written, saying where it leads today.
-TEST_F(Sensors, ReadsAPathOutsideSysAsWritten) {
-    chip(1, k10temp, true, "k10temp", "temp1", "Tctl", "53500\n");
-    fs::create_directories(test_path("etc"));
-    link_to("etc/cpu-temp", "sys/class/hwmon/hwmon1/temp1_input");
-    const answers a = ask("/etc/cpu-temp");
-    expect_built_as(a, "/etc/cpu-temp");
-    EXPECT_EQ(a.status, "zone-temp: reads /etc/cpu-temp (today /sys/class/hwmon/hwmon1/"
-                        "temp1_input: chip k10temp, label Tctl, likely the CPU)");
-    EXPECT_EQ(a.cpu, "yes");
+// Outside sysfs a file is read as written, and called a file.
+TEST_F(Sensors, ReadsAFileOutsideSysfsAsWritten) {
+    fs::create_directories(test_path("opt"));
+    write_file("opt/fine", "47250\n");
+    link_to("opt/mine", "opt/fine");
+    for (const char *setting : {"/opt/fine", "/opt/mine"}) {
+        SCOPED_TRACE(setting);
+        const answers a = ask(setting);
+        expect_built_as(a, setting);
+        EXPECT_EQ(a.status, "zone-temp: reads " + std::string(setting) + " (a file)");
+        EXPECT_EQ(a.kind, "sensor_file");
+        EXPECT_EQ(a.cpu, "no");
+    }
 }
 
-// cpu picks the processor's own sensor, best first.
+// cpu picks the processor's own sensor, best first, and the first by
+// number where several are as good.
 TEST_F(Sensors, PicksTheCpuSensorOfMoreMachines) {
     const struct {
         const char *machine;
@@ -283,11 +356,28 @@ TEST_F(Sensors, PicksTheCpuSensorOfMoreMachines) {
         const answers a = ask("cpu");
         expect_built_as(a, c.picked);
         EXPECT_EQ(a.cpu, "yes");
-        EXPECT_NE(a.status.find("picked by configure for SENSOR_PATH=cpu as the best likely CPU "
-                                "sensor: this build is for this machine"),
-                  std::string::npos)
-            << a.status;
+        EXPECT_EQ(a.picked, "yes");
+        EXPECT_TRUE(says(a.status, "picked for SENSOR_PATH=cpu: ")) << a.status;
     }
+    // Ten cores and no package sensor: Core 0, not the input whose number
+    // sorts first as text.
+    shutdown();
+    chip(0, coretemp, true, "coretemp", "temp2", "Core 0", "46000\n");
+    for (int core = 1; core < 10; ++core) {
+        write_file(coretemp + "/hwmon/hwmon0/temp" + std::to_string(core + 2) + "_input", "47000\n");
+        write_file(coretemp + "/hwmon/hwmon0/temp" + std::to_string(core + 2) + "_label",
+                   "Core " + std::to_string(core) + "\n");
+    }
+    const answers cores = ask("cpu");
+    expect_built_as(cores, "/" + coretemp + "/hwmon/hwmon*/temp2_input=Core 0");
+    EXPECT_TRUE(says(cores.status, "coretemp's first core, as there is no package sensor here"))
+        << cores.status;
+    // Tctl, saying what it is.
+    shutdown();
+    chip(1, k10temp, true, "k10temp", "temp1", "Tctl", "53500\n");
+    EXPECT_TRUE(says(ask("cpu").status, "k10temp's Tctl, the control temperature, as there is no "
+                                        "Tdie here; on some processors it reads 20 or 27 degrees "
+                                        "above the die"));
 }
 
 } // namespace
