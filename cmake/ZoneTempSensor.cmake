@@ -74,10 +74,13 @@ if(CMAKE_CROSSCOMPILING)
         "cannot see the sensors of the machine it will run on")
 elseif(helper STREQUAL "")
     set(helper ${PROJECT_BINARY_DIR}/zone-temp-sensors)
+    # What configure decides depends on the helper: a change to it
+    # configures again.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${zone_temp_helper_source}
+        ${PROJECT_SOURCE_DIR}/src/lookup.h ${PROJECT_SOURCE_DIR}/src/reading.h)
     set(stale NOT EXISTS ${helper})
-    foreach(source ${zone_temp_helper_source} lookup.h reading.h)
-        get_filename_component(source ${source} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR}/src)
-        list(APPEND stale OR ${source} IS_NEWER_THAN ${helper})
+    foreach(source sensor-helper.cpp lookup.h reading.h)
+        list(APPEND stale OR ${PROJECT_SOURCE_DIR}/src/${source} IS_NEWER_THAN ${helper})
     endforeach()
     if(${stale})
         # Built with the project's compiler and flags; one with no C++

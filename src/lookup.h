@@ -142,8 +142,8 @@ constexpr bool is_numbered_path(const char *path) {
             ++length;
         }
         const bool dots = name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'));
-        if (length == 0 || dots ||
-            is_numbered_entry(name, length, "hwmon") || is_numbered_entry(name, length, "nvme") ||
+        if (length == 0 || dots || is_numbered_entry(name, length, "hwmon") ||
+            is_numbered_entry(name, length, "nvme") ||
             is_numbered_entry(name, length, "thermal_zone")) {
             return true;
         }
@@ -343,7 +343,8 @@ lookup_result find_entry(char *path, const char *prefix, Matches matches, const 
     if (found.count > 1) {
         return {answer::several, several_matches(found, what, where, prefix, why, why_size)};
     }
-    return {answer::one, append_text(path, first, strlen(first)) ? nullptr : strerror(ENAMETOOLONG)};
+    return {answer::one,
+            append_text(path, first, strlen(first)) ? nullptr : strerror(ENAMETOOLONG)};
 }
 
 // Whether the entry `name` of `folder` holds the attribute `file` (made of
@@ -385,8 +386,8 @@ inline lookup_result find_in_class(const sensor_name &sensor, char *path, char *
     const size_t file_length = zone ? 5 : form_length(name) - (file - name);
     char chip[256];
     char label_name[256];
-    if (want_length > 255 || !append_text(path, zone ? "/sys/class/thermal" : "/sys/class/hwmon",
-                                          zone ? 18 : 16)) {
+    if (want_length > 255 ||
+        !append_text(path, zone ? "/sys/class/thermal" : "/sys/class/hwmon", zone ? 18 : 16)) {
         return {answer::none, strerror(ENAMETOOLONG)};
     }
     lookup_result result{};
@@ -414,8 +415,9 @@ inline lookup_result find_in_class(const sensor_name &sensor, char *path, char *
     if (result.found != answer::one || result.reason != nullptr) {
         return result;
     }
-    return append_text(path, file, file_length) ? result
-                                                : lookup_result{answer::none, strerror(ENAMETOOLONG)};
+    return append_text(path, file, file_length)
+               ? result
+               : lookup_result{answer::none, strerror(ENAMETOOLONG)};
 }
 
 // The path a device's form stands for: each `PREFIX*` of it replaced by the

@@ -167,6 +167,15 @@ bool is_chip_input(const string &path) {
            is_numbered_entry(input.c_str(), input.size() - 6, "temp");
 }
 
+// The kernel's class link to a zone's temp or a chip's input, which says
+// its number today; any other path as it is.
+string class_path(const string &resolved) {
+    const string entry = name_of(folder_of(resolved));
+    return is_zone_temp(resolved)    ? "/sys/class/thermal/" + entry + "/temp"
+           : is_chip_input(resolved) ? "/sys/class/hwmon/" + entry + "/" + name_of(resolved)
+                                     : resolved;
+}
+
 string label_beside(const string &input) {
     return first_line(input.substr(0, input.size() - 6) + "_label");
 }
@@ -325,7 +334,8 @@ lasting_name lasting_name_of(const string &resolved) {
             const size_t end = std::min(resolved.find('/', at), resolved.size());
             const string entry = resolved.substr(at, end - at);
             const bool chip_entry = is_numbered_entry(entry.c_str(), entry.size(), "hwmon");
-            const bool nvme = parent == "nvme" && is_numbered_entry(entry.c_str(), entry.size(), "nvme");
+            const bool nvme =
+                parent == "nvme" && is_numbered_entry(entry.c_str(), entry.size(), "nvme");
             name += "/" + (chip_entry ? string("hwmon*") : nvme ? string("nvme*") : entry);
             parent = entry;
             at = end + 1;
@@ -478,7 +488,7 @@ string advice(const std::vector<machine_sensor> &sensors) {
 
 struct choice {
     string name;
-    string why;       // why this name, in the status line
+    string why; // why this name, in the status line
     bool picked = false;
 };
 
@@ -488,10 +498,11 @@ struct choice {
 string temperature_problem(const string &path, string *unreadable) {
     struct stat status {};
     if (stat((root + path).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return S_ISDIR(status.st_mode)    ? "is a folder, not a sensor file"
-               : S_ISFIFO(status.st_mode) ? "is a FIFO, not a sensor file: configure would wait on it"
-               : status.st_mode != 0      ? "is a device or a socket, not a sensor file"
-                                          : "";
+        return S_ISDIR(status.st_mode) ? "is a folder, not a sensor file"
+               : S_ISFIFO(status.st_mode)
+                   ? "is a FIFO, not a sensor file: configure would wait on it"
+               : status.st_mode != 0 ? "is a device or a socket, not a sensor file"
+                                     : "";
     }
     sensor_text text{};
     const char *reason = read_sensor_text((root + path).c_str(), &text);
@@ -524,7 +535,8 @@ int pick_cpu(const std::vector<machine_sensor> &sensors, choice *c) {
             return s.about.rank == cpu->about.rank && !s.name.name.empty();
         });
         if (as_good > 1 && cpu->about.rank != 4) {
-            c->why += ", the first of " + std::to_string(as_good) + " as good (one for each "
+            c->why += ", the first of " + std::to_string(as_good) +
+                      " as good (one for each "
                       "package, or die)";
         }
         return EXIT_SUCCESS;
@@ -644,7 +656,8 @@ int check_today(const std::vector<machine_sensor> &sensors, const string &settin
                     "run would refuse it: " + why + ".  " + advice(sensors));
     }
     const machine_sensor *cpu = best_cpu(sensors);
-    description about = describe(today);
+    const description about = describe(today);
+    const string shown = starts_with(today, "/sys/") ? class_path(today) : c.name;
     string status = "zone-temp: reads " + c.name;
     if (today.empty()) {
         warn("zone-temp builds for " + c.name + ", which is not on this machine (" + why +
@@ -656,12 +669,11 @@ int check_today(const std::vector<machine_sensor> &sensors, const string &settin
                         advice(sensors));
         }
         if (!unreadable.empty()) {
-            warn("The sensor file " + today + " cannot be read now: " + unreadable +
+            warn("The sensor file " + shown + " cannot be read now: " + unreadable +
                  ".  zone-temp builds for it all the same, and reports that reason whenever a "
                  "run cannot read it.");
         }
-        const bool shown_as_is = today == c.name || !starts_with(today, "/sys/");
-        status += " (" + (shown_as_is ? "" : "today " + today + ": ") + about.words +
+        status += " (" + (shown == c.name ? "" : "today " + shown + ": ") + about.words +
                   (about.rank > 0 ? ", likely the CPU" : "") + ")";
     }
     if (!c.why.empty()) {
@@ -675,19 +687,17 @@ int check_today(const std::vector<machine_sensor> &sensors, const string &settin
     }
     const sensor_kind kind = kind_of(c.name.c_str());
     if (!today.empty() && (kind == sensor_kind::zone_type || kind == sensor_kind::chip_name)) {
-        warn(c.name + " names its sensor by " +
-             (kind == sensor_kind::zone_type ? "type" : "name") +
+        warn(c.name + " names its sensor by " + (kind == sensor_kind::zone_type ? "type" : "name") +
              " alone: were it gone at a boot and a twin in its place, a run would read the twin.");
     }
     const string &leads_to = today.empty() ? c.name : today;
     const string what = is_zone_temp(leads_to) || kind == sensor_kind::zone_type ? "thermal_zone"
-                        : is_chip_input(leads_to) || kind != sensor_kind::file ? "hwmon_sensor"
-                                                                              : "sensor_file";
+                        : is_chip_input(leads_to) || kind != sensor_kind::file   ? "hwmon_sensor"
+                                                                                 : "sensor_file";
     const bool written =
-        write_answer("status", status) && write_answer("today", today) &&
+        write_answer("status", status) && write_answer("today", today.empty() ? "" : shown) &&
         write_answer("name", c.name) && write_answer("picked", c.picked ? "yes" : "no") &&
-        write_answer("cpu", about.rank > 0 ? "yes" : "no") &&
-        write_answer("kind", what) &&
+        write_answer("cpu", about.rank > 0 ? "yes" : "no") && write_answer("kind", what) &&
         write_answer("after", after_boot(c.name));
     return written ? EXIT_SUCCESS : EXIT_FAILURE;
 }
@@ -714,9 +724,10 @@ int main(int argc, char **argv) {
     } else if (setting == argv[3]) {
         // What this tree built: exactly that, or refused; never a label or
         // a name that today's machine would give.
-        c = {setting, strcmp(argv[4], "cpu") == 0 ? "picked for SENSOR_PATH=cpu by an earlier "
-                                                    "configure of this tree"
-                                                  : "",
+        c = {setting,
+             strcmp(argv[4], "cpu") == 0 ? "picked for SENSOR_PATH=cpu by an earlier "
+                                           "configure of this tree"
+                                         : "",
              strcmp(argv[4], "cpu") == 0};
     } else {
         status = choose_given(sensors, setting, &c);

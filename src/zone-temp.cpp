@@ -61,7 +61,8 @@ extern "C" void *realloc(void *, size_t) {
     return nullptr;
 }
 
-extern "C" void free(void *) {}
+extern "C" void free(void *) {
+}
 #endif
 
 namespace {

@@ -223,15 +223,17 @@ TEST_F(Lookup, ReportsAFoundSensorThatHoldsNoTemperature) {
 // string, a # starts no directive, and no reference to a variable of
 // CMake's is expanded; beside each, the sensor an expansion would name.
 TEST_F(Lookup, ReadsALabelAndAPathThatWouldBeCodeInTheSource) {
-    const std::string label = "a\"),puts(\"INJECTED\"),(\"x; echo \\ ${fixture_sensor}@PROJECT_NAME@";
-    const std::string expanded = "a\"),puts(\"INJECTED\"),(\"x; echo \\ " + fixture_sensor.substr(1) +
-                                 "zone-temp";
+    const std::string label =
+        "a\"),puts(\"INJECTED\"),(\"x; echo \\ ${fixture_sensor}@PROJECT_NAME@";
+    const std::string expanded =
+        "a\"),puts(\"INJECTED\"),(\"x; echo \\ " + fixture_sensor.substr(1) + "zone-temp";
     chip(4, "sys/devices/virtual/hwmon", false, "wmi", "temp1", label, "52000\n");
     chip(5, "sys/devices/virtual/hwmon", false, "wmi", "temp1", expanded, "99000\n");
     expect_reading(run_build(FIXTURE_LABEL_BINARY), "52");
     fs::remove_all(test_path("sys/devices/virtual/hwmon/hwmon4"));
     expect_error(run_build(FIXTURE_LABEL_BINARY),
-                 "hwmon-chip:wmi/temp1_input=" + label + ": no hwmon chip of this name with this label");
+                 "hwmon-chip:wmi/temp1_input=" + label +
+                     ": no hwmon chip of this name with this label");
 
     const std::string odd = "opt/sensor#1/\"quoted\"\\back/${CMAKE_SYSTEM_NAME}/@PROJECT_NAME@";
     const std::string odd_expanded = "opt/sensor#1/\"quoted\"\\back/Linux/zone-temp";

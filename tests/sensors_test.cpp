@@ -131,7 +131,7 @@ TEST_F(Sensors, BuildsWhereAPathLeadsInItsLastingName) {
         SCOPED_TRACE(c.setting);
         const answers a = ask(c.setting);
         expect_built_as(a, c.name);
-        EXPECT_TRUE(says(a.status, "zone-temp: reads " + c.name + " (today /sys/devices/"))
+        EXPECT_TRUE(says(a.status, "zone-temp: reads " + c.name + " (today /sys/class/"))
             << a.status;
         EXPECT_TRUE(says(a.status, ", built as " + c.name + ", since " + c.setting)) << a.status;
     }
@@ -158,9 +158,9 @@ TEST_F(Sensors, RefusesAZoneChipsInputNamingTheZones) {
     write_file("sys/class/hwmon/hwmon0/temp2_input", "45000\n");
     const std::string zones = "build the zone's own lasting form:\n  /" + acpi_zone0 +
                               "/thermal_zone/temp\n  /" + acpi_zone1 + "/thermal_zone/temp";
-    for (const char *setting : {"/sys/class/hwmon/hwmon0/temp2_input",
-                                "/sys/class/hwmon/hwmon0/temp1_input",
-                                "hwmon-chip:acpitz/temp2_input"}) {
+    for (const char *setting :
+         {"/sys/class/hwmon/hwmon0/temp2_input", "/sys/class/hwmon/hwmon0/temp1_input",
+          "hwmon-chip:acpitz/temp2_input"}) {
         SCOPED_TRACE(setting);
         expect_refused(ask(setting), "it is a thermal zone's chip input");
         expect_refused(ask(setting), zones);
@@ -201,8 +201,8 @@ TEST_F(Sensors, RefusesANameATwinSharesAndWarnsOfOne) {
     chip(7, virtual_hwmon, false, "wmi_sensor", "temp2", "", "33000\n");
     write_file(virtual_hwmon + "/hwmon5/temp2_input", "48000\n");
     write_file(virtual_hwmon + "/hwmon5/temp2_label", "Sensor 1\n");
-    for (const char *setting : {"/sys/class/hwmon/hwmon6/temp1_input",
-                                "hwmon-chip:wmi_sensor/temp1_input=CPU"}) {
+    for (const char *setting :
+         {"/sys/class/hwmon/hwmon6/temp1_input", "hwmon-chip:wmi_sensor/temp1_input=CPU"}) {
         SCOPED_TRACE(setting);
         expect_refused(ask(setting), "more than one hwmon chip of this name with this label: "
                                      "hwmon5 hwmon6");
@@ -212,7 +212,8 @@ TEST_F(Sensors, RefusesANameATwinSharesAndWarnsOfOne) {
                    "more than one hwmon chip of this name: hwmon5 hwmon6 hwmon7");
     const answers chip_answer = ask("/sys/class/hwmon/hwmon5/temp2_input");
     expect_built_as(chip_answer, "hwmon-chip:wmi_sensor/temp2_input=Sensor 1");
-    EXPECT_TRUE(says(chip_answer.warnings, "names its sensor by name alone")) << describe(chip_answer);
+    EXPECT_TRUE(says(chip_answer.warnings, "names its sensor by name alone"))
+        << describe(chip_answer);
 }
 
 // Configuring the tree again checks exactly the name it built: it never
@@ -253,7 +254,8 @@ TEST_F(Sensors, ChecksTheNameATreeBuiltExactly) {
 // byte for byte, and one a run could not compare is refused at its limit.
 TEST_F(Sensors, TakesALabelAsDataUpToTheLongestARunCompares) {
     const std::string virtual_hwmon = "sys/devices/virtual/hwmon";
-    const std::string injected = "a\"),puts(\"INJECTED\"),(\"x\\ ${answer_status} @PROJECT_NAME@ \xff";
+    const std::string injected =
+        "a\"),puts(\"INJECTED\"),(\"x\\ ${answer_status} @PROJECT_NAME@ \xff";
     chip(5, virtual_hwmon, false, "wmi_sensor", "temp1", injected, "52000\n");
     expect_built_as(ask("/sys/class/hwmon/hwmon5/temp1_input"),
                     "hwmon-chip:wmi_sensor/temp1_input=" + injected);
@@ -295,8 +297,10 @@ TEST_F(Sensors, RefusesWhatHoldsNoTemperatureAndNeverBlocks) {
         {"/opt/huge", "SENSOR_PATH=/opt/huge holds 99999999999, out of the range"},
         {"/opt/empty", "SENSOR_PATH=/opt/empty is empty, not a temperature"},
         {"/opt", "SENSOR_PATH=/opt is a folder, not a sensor file"},
-        {"/opt/loop", "SENSOR_PATH=/opt/loop cannot be resolved: Too many levels of symbolic links"},
-        {"/opt/link1", "SENSOR_PATH=/opt/link1 cannot be resolved: Too many levels of symbolic links"},
+        {"/opt/loop",
+         "SENSOR_PATH=/opt/loop cannot be resolved: Too many levels of symbolic links"},
+        {"/opt/link1",
+         "SENSOR_PATH=/opt/link1 cannot be resolved: Too many levels of symbolic links"},
         {"sys/class/thermal/thermal_zone0/temp", "neither an absolute path nor a lasting form"},
         {"/sys/devices/platform/*/hwmon/hwmon1/temp1_input", "a `*` stands only for"},
         {"hwmon-chip:nvme", "it is not of the form hwmon-chip:NAME/tempN_input"},
@@ -364,7 +368,8 @@ TEST_F(Sensors, PicksTheCpuSensorOfMoreMachines) {
     shutdown();
     chip(0, coretemp, true, "coretemp", "temp2", "Core 0", "46000\n");
     for (int core = 1; core < 10; ++core) {
-        write_file(coretemp + "/hwmon/hwmon0/temp" + std::to_string(core + 2) + "_input", "47000\n");
+        write_file(coretemp + "/hwmon/hwmon0/temp" + std::to_string(core + 2) + "_input",
+                   "47000\n");
         write_file(coretemp + "/hwmon/hwmon0/temp" + std::to_string(core + 2) + "_label",
                    "Core " + std::to_string(core) + "\n");
     }
