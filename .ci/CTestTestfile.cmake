@@ -104,6 +104,8 @@ job(reproducible-debug 0 tests/check-reproducible . --packager-map
     -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 job(debugger 0 tests/check-debugger .)
 job(user-after-root 51 user_after_root_job)
+# CI itself ends at once when told to, leaving nothing running.
+job(ci-stops-when-told 0 tests/check-ci-stops .)
 job(arch 93 arch_job)
 job(rpm 38 rpm_job)
 set_tests_properties(arch rpm PROPERTIES FIXTURES_REQUIRED archive)
