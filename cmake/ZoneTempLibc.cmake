@@ -142,13 +142,12 @@ set(ZONE_TEMP_ELF_MACHINE "${probe_machine}")
 # musl's static PIE dies at its first instruction that needs one.  These
 # come after a packager's LDFLAGS, and so win, each only where the linker
 # takes it without a warning (lld 14 knows no -z nopack-relative-relocs);
-# the answer is kept for this compiler and these flags.  No separate code
-# pages either: a run maps fewer pages, a twentieth of its time.
+# the answer is kept for this compiler and these flags.
 include(CheckLinkerFlag)
 set(CMAKE_REQUIRED_QUIET ON)
 set(static_pie_link -static-pie -Wl,-static,--no-dynamic-linker,-z,text)
 string(MD5 linker_key "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
-foreach(option norelro nopack-relative-relocs noseparate-code)
+foreach(option norelro nopack-relative-relocs)
     string(MAKE_C_IDENTIFIER "ZONE_TEMP_LINKER_TAKES_${option}_${linker_key}" taken)
     check_linker_flag(CXX "LINKER:--fatal-warnings,-z,${option}" ${taken})
     if(${taken})
