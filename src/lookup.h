@@ -1,24 +1,19 @@
 // SPDX-License-Identifier: MIT
 // Finding the file a sensor's lasting name stands for in this boot.  The
-// kernel numbers thermal zones, hwmon chips and NVMe controllers in the
-// order their drivers register, which can change at any boot, so a build
-// names its sensor by what lasts:
-//
-//   /sys/...                    a file, read as written (the default,
-//                               thermal zone 7, is one);
-//   /sys/devices/.../hwmon*/... a device's folder, where each `PREFIX*`
-//                               stands for the one entry PREFIXN there;
-//   thermal-zone:TYPE           the one thermal zone whose type is TYPE;
-//   hwmon-chip:NAME/tempN_input the tempN_input of the one hwmon chip named
-//                               NAME.
-//
-// A name that reads a chip's input ends in `=LABEL` where the input has a
-// label, and the run reads it only where tempN_label still says LABEL: a
-// Super I/O chip's firmware can move a source to another input.  No match,
-// or more than one, is a failure that names what was found: a guess could
-// show another sensor.  The lookup allocates nothing: each folder is listed
-// with getdents64 into a buffer on the stack, and each attribute is opened
-// relative to its folder and read with one read.
+// kernel numbers zones, hwmon chips and NVMe controllers in the order their
+// drivers register, which can change at any boot, so a build names its
+// sensor by what lasts (doc/sensors.md):
+//   a path                       the file, as written (the default, zone 7);
+//   /sys/devices/.../hwmon*/...  a device's folder, each `PREFIX*` the one
+//                                entry PREFIXN there;
+//   thermal-zone:TYPE            the one thermal zone of that type;
+//   hwmon-chip:NAME/tempN_input  that input of the one hwmon chip so named.
+// The name of a chip's input ends in `=LABEL` where the input had a label,
+// and a run reads it only where tempN_label still says so: a Super I/O
+// chip's firmware can move a source to another input.  None, or more than
+// one, fails, naming what was found.  Nothing is allocated: folders are
+// listed with getdents64 into the stack, and attributes opened relative to
+// them, so that the kernel walks no path twice.
 #pragma once
 
 #include "reading.h"
@@ -27,187 +22,144 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-// The sensor a build reads: its whole name, and the folder that stands for
-// / (empty but on the tests' fixture machines).
 struct sensor_name {
-    const char *name;
-    const char *root;
+    const char *name; // whole: the form, and =LABEL where it has one
+    const char *root; // the folder that stands for /: "" but for fixtures
 };
 
 enum class sensor_kind { file, device, zone_type, chip_name };
 
 constexpr char default_sensor[] = "/sys/class/thermal/thermal_zone7/temp";
-constexpr char zone_form_prefix[] = "thermal-zone:";
-constexpr char chip_form_prefix[] = "hwmon-chip:";
-constexpr char label_separator[] = "_input=";
+constexpr char zone_prefix[] = "thermal-zone:";
+constexpr char chip_prefix[] = "hwmon-chip:";
 
-constexpr size_t text_length(const char *text) {
+// The length of `text` up to `stop`, or to its end.
+constexpr size_t span(const char *text, char stop = '\0') {
     size_t length = 0;
-    while (text[length] != '\0') {
+    while (text[length] != '\0' && text[length] != stop) {
         ++length;
     }
     return length;
 }
 
 constexpr bool has_prefix(const char *text, const char *prefix) {
-    for (; *prefix != '\0'; ++text, ++prefix) {
-        if (*text != *prefix) {
-            return false;
-        }
+    while (*prefix != '\0' && *text == *prefix) {
+        ++text;
+        ++prefix;
     }
-    return true;
+    return *prefix == '\0';
 }
 
-constexpr bool same_text(const char *a, const char *b) {
-    return has_prefix(a, b) && text_length(a) == text_length(b);
-}
-
-// Where the form ends and its `=LABEL`, if any, begins: after the first
-// "_input" followed by "=".
+// Where the form ends and its =LABEL begins: after the first "_input=".
 constexpr size_t form_length(const char *name) {
     size_t at = 0;
-    for (; name[at] != '\0'; ++at) {
-        if (has_prefix(name + at, label_separator)) {
-            return at + 6;
-        }
+    while (name[at] != '\0' && !has_prefix(name + at, "_input=")) {
+        ++at;
     }
-    return at;
+    return name[at] == '\0' ? at : at + 6;
 }
 
 constexpr const char *label_of(const char *name) {
-    const size_t length = form_length(name);
-    return name[length] == '=' ? name + length + 1 : name + length;
+    const char *end = name + form_length(name);
+    return *end == '=' ? end + 1 : end;
 }
 
 constexpr sensor_kind kind_of(const char *name) {
-    if (has_prefix(name, zone_form_prefix)) {
+    if (has_prefix(name, zone_prefix)) {
         return sensor_kind::zone_type;
     }
-    if (has_prefix(name, chip_form_prefix)) {
+    if (has_prefix(name, chip_prefix)) {
         return sensor_kind::chip_name;
     }
-    for (size_t at = 0; at < form_length(name); ++at) {
-        if (name[at] == '*') {
-            return sensor_kind::device;
-        }
-    }
-    return sensor_kind::file;
-}
-
-// Where a chip form's NAME ends: at the slash before tempN_input.
-constexpr size_t chip_name_length(const char *name) {
-    const char *chip = name + text_length(chip_form_prefix);
-    size_t length = 0;
-    while (chip[length] != '\0' && chip[length] != '/') {
-        ++length;
-    }
-    return length;
-}
-
-constexpr bool is_digit(char c) {
-    return c >= '0' && c <= '9';
+    return span(name, '*') < form_length(name) ? sensor_kind::device : sensor_kind::file;
 }
 
 // Whether the `length` bytes at `text` are PREFIX and decimal digits.
 constexpr bool is_numbered_entry(const char *text, size_t length, const char *prefix) {
-    const size_t prefix_length = text_length(prefix);
-    if (length <= prefix_length || !has_prefix(text, prefix)) {
-        return false;
+    const size_t digits_at = span(prefix);
+    bool digits = length > digits_at && has_prefix(text, prefix);
+    for (size_t at = digits_at; digits && at < length; ++at) {
+        digits = text[at] >= '0' && text[at] <= '9';
     }
-    for (size_t at = prefix_length; at < length; ++at) {
-        if (!is_digit(text[at])) {
-            return false;
-        }
-    }
-    return true;
+    return digits;
 }
 
 // Whether a path under /sys holds a number the kernel hands out anew at a
 // boot (a class entry, a virtual device, a chip's, zone's or controller's
-// number), or is spelled so that only resolving it could tell ("//", ".",
-// ".."): configure builds such a path by the lasting name of where it leads,
-// and a cross build, which cannot resolve it, refuses it.
+// number), or is spelled so that only resolving it tells ("//", ".", ".."):
+// configure builds such a path by the lasting name of where it leads, and a
+// cross build, which cannot resolve it, refuses it.
 constexpr bool is_numbered_path(const char *path) {
-    if (!has_prefix(path, "/sys/")) {
-        return false;
-    }
     if (has_prefix(path, "/sys/class/") || has_prefix(path, "/sys/bus/") ||
         has_prefix(path, "/sys/devices/virtual/")) {
         return true;
     }
-    for (const char *at = path + 4; *at == '/';) {
+    for (const char *at = path + 4; has_prefix(path, "/sys/") && *at == '/';
+         at += span(at + 1, '/') + 1) {
         const char *name = at + 1;
-        size_t length = 0;
-        while (name[length] != '\0' && name[length] != '/') {
-            ++length;
-        }
-        const bool dots = name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'));
+        const size_t length = span(name, '/');
+        const bool dots =
+            (length == 1 || length == 2) && has_prefix(name, length == 1 ? "." : "..");
         if (length == 0 || dots || is_numbered_entry(name, length, "hwmon") ||
             is_numbered_entry(name, length, "nvme") ||
             is_numbered_entry(name, length, "thermal_zone")) {
             return true;
         }
-        at = name + length;
     }
     return false;
 }
 
 // Why a name cannot be built, or nullptr: configure refuses it in these
-// words, and the build stops on it too, for a cross build configure could
-// not check.
+// words, and the compiler stops a cross build, which configure cannot check.
 constexpr const char *form_problem(const char *name) {
     const sensor_kind kind = kind_of(name);
-    const bool labelled = name[form_length(name)] == '=';
-    if (labelled && (kind == sensor_kind::file || kind == sensor_kind::zone_type)) {
+    const size_t end = form_length(name);
+    if (name[end] == '=' && (kind == sensor_kind::file || kind == sensor_kind::zone_type)) {
         return "only a chip's input, named by a device's folder or hwmon-chip:, has a =LABEL";
     }
-    if (labelled && *label_of(name) == '\0') {
+    if (name[end] == '=' && name[end + 1] == '\0') {
         return "its =LABEL is empty";
     }
-    switch (kind) {
-    case sensor_kind::zone_type:
-        return name[text_length(zone_form_prefix)] == '\0' ? "it names no zone type" : nullptr;
-    case sensor_kind::chip_name: {
-        const char *input = name + text_length(chip_form_prefix) + chip_name_length(name);
-        const size_t length = name + form_length(name) - input;
-        return chip_name_length(name) == 0 || length < 12 || !has_prefix(input, "/temp") ||
-                       !is_numbered_entry(input + 1, length - 7, "temp") ||
+    if (kind == sensor_kind::zone_type) {
+        return name[span(zone_prefix)] == '\0' ? "it names no zone type" : nullptr;
+    }
+    if (kind == sensor_kind::chip_name) {
+        const char *chip = name + span(chip_prefix);
+        const char *input = chip + span(chip, '/');
+        const size_t length = name + end - input;
+        return input == chip || length < 12 || !is_numbered_entry(input + 1, length - 7, "temp") ||
                        !has_prefix(input + length - 6, "_input")
                    ? "it is not of the form hwmon-chip:NAME/tempN_input"
                    : nullptr;
     }
-    case sensor_kind::device:
-        if (!has_prefix(name, "/sys/devices/") || has_prefix(name, "/sys/devices/virtual/")) {
-            return "a `*` stands only for a number in a device's folder under /sys/devices";
-        }
-        for (size_t at = 0; at < form_length(name); ++at) {
-            if (name[at] == '*' &&
-                ((name[at + 1] != '/' && at + 1 != form_length(name)) ||
-                 !(has_prefix(name + at - 6, "/hwmon*") || has_prefix(name + at - 5, "/nvme*")))) {
-                return "a `*` stands only for a chip's number, hwmon*, or an NVMe drive's, nvme*, "
-                       "as in /sys/devices/platform/coretemp.0/hwmon/hwmon*/temp1_input";
-            }
-        }
-        return nullptr;
-    case sensor_kind::file:
-        break;
+    if (kind == sensor_kind::file) {
+        return name[0] == '/' ? nullptr : "it is neither an absolute path nor a lasting form";
     }
-    return name[0] == '/' ? nullptr : "it is neither an absolute path nor a lasting form";
+    if (!has_prefix(name, "/sys/devices/") || has_prefix(name, "/sys/devices/virtual/")) {
+        return "a `*` stands only for a number in a device's folder under /sys/devices";
+    }
+    for (size_t at = 0; at < end; ++at) {
+        if (name[at] == '*' &&
+            ((name[at + 1] != '/' && at + 1 != end) ||
+             !(has_prefix(name + at - 6, "/hwmon*") || has_prefix(name + at - 5, "/nvme*")))) {
+            return "a `*` stands only for a chip's number, hwmon*, or an NVMe drive's, nvme*, "
+                   "as in /sys/devices/platform/coretemp.0/hwmon/hwmon*/temp1_input";
+        }
+    }
+    return nullptr;
 }
 
-// How many sensors answer to a name: none, one, or more than one, the
-// count of a lookup that is not one (`several` means two or more).
+// How many sensors answer to a name.
 enum class answer { none, one, several };
 
 struct lookup_result {
     answer found;
-    const char *reason; // why not one: a system error, or words in `why`
+    const char *reason; // why not one, or nullptr
 };
 
-// Appends `length` bytes of `text` to the string in `path`, which has room
-// for PATH_MAX bytes; false where they do not fit.
+// Appends `length` bytes of `text` to the string in `path` (PATH_MAX bytes).
 inline bool append_text(char *path, const char *text, size_t length) {
-    size_t used = strlen(path);
+    const size_t used = strlen(path);
     if (used + length >= PATH_MAX) {
         return false;
     }
@@ -216,77 +168,67 @@ inline bool append_text(char *path, const char *text, size_t length) {
     return true;
 }
 
-// Whether the attribute at `path`, relative to the folder `folder` (or
-// AT_FDCWD), holds exactly `want` and a line feed.  Such an attribute is at
-// most 255 bytes and a line feed: configure refuses to build for a longer
-// one.
-inline bool attribute_is(int folder, const char *path, const char *want, size_t want_length) {
-    int file = openat(folder, path, O_RDONLY);
+// Whether the attribute at `path`, relative to `folder` (or AT_FDCWD),
+// holds exactly `want` and a line feed.  Such an attribute is at most 255
+// bytes and a line feed: configure refuses to build for a longer one.
+inline bool attribute_is(int folder, const char *path, const char *want) {
+    const int file = openat(folder, path, O_RDONLY);
     if (file < 0) {
         return false;
     }
     char bytes[256];
-    ssize_t got = read(file, bytes, sizeof bytes);
+    const ssize_t got = read(file, bytes, sizeof bytes);
     close(file);
-    return got == static_cast<ssize_t>(want_length + 1) && memcmp(bytes, want, want_length) == 0 &&
-           bytes[want_length] == '\n';
+    const size_t length = strlen(want);
+    return got == static_cast<ssize_t>(length + 1) && memcmp(bytes, want, length) == 0 &&
+           bytes[length] == '\n';
 }
 
-// The number N of an entry named PREFIX followed by decimal digits, or -1.
-inline long entry_number(const char *entry, const char *prefix, size_t prefix_length) {
-    if (!is_numbered_entry(entry, strlen(entry), prefix) || strlen(entry) > prefix_length + 8) {
-        return -1;
-    }
-    return strtol(entry + prefix_length, nullptr, 10);
-}
-
-// Calls `visit(folder's descriptor, name)` for each entry of the folder at
-// `path`.
+// Calls `visit(folder, name)` for each entry of the folder at `path`.
 template <typename Visit>
 const char *list_folder(const char *path, Visit visit) {
-    int folder = open(path, O_RDONLY | O_DIRECTORY);
+    const int folder = open(path, O_RDONLY | O_DIRECTORY);
     if (folder < 0) {
         return strerror(errno);
     }
-    // struct linux_dirent64: the record's length at byte 16, its
-    // null-terminated name from byte 19; a record is at most 280 bytes.
-    constexpr size_t length_at = 16;
-    constexpr size_t name_at = 19;
-    constexpr long record_max = 280;
+    // struct linux_dirent64: the record's length at byte 16, its name from
+    // byte 19; a record is at most 280 bytes.
     alignas(8) char records[2048];
     long got = 0;
     while ((got = syscall(SYS_getdents64, folder, records, sizeof records)) > 0) {
         for (long at = 0; at < got;) {
             unsigned short length = 0;
-            memcpy(&length, records + at + length_at, sizeof length);
-            visit(folder, records + at + name_at);
+            memcpy(&length, records + at + 16, sizeof length);
+            visit(folder, records + at + 19);
             at += length;
         }
         // sysfs fills the buffer while the next record fits: room left for
         // the longest means the folder has no more, and saves a call.
-        if (got + record_max <= static_cast<long>(sizeof records)) {
+        if (got + 280 <= static_cast<long>(sizeof records)) {
             break;
         }
     }
-    int listing_error = errno;
+    const int listing_error = errno;
     close(folder);
     return got < 0 ? strerror(listing_error) : nullptr;
 }
 
-// Room for the matches a message can name; more are counted, not named.
-constexpr int lookup_named_max = 8;
-
+// The matches of a lookup: their count, and the lowest numbers, in order,
+// as many as a message names.
 struct lookup_matches {
-    long numbers[lookup_named_max];
+    long numbers[8];
     int kept;
     int count;
+    char first[256]; // "/" and the first match's name
 };
 
-// Counts a match, keeping the lowest numbers seen, in order.
-inline void count_match(lookup_matches *matches, long number) {
-    ++matches->count;
+inline void count_match(lookup_matches *matches, long number, const char *name) {
+    if (++matches->count == 1) {
+        matches->first[0] = '/';
+        memcpy(matches->first + 1, name, strlen(name) + 1);
+    }
     int at = matches->kept;
-    if (at < lookup_named_max) {
+    if (at < 8) {
         ++matches->kept;
     } else if (matches->numbers[at - 1] > number) {
         --at; // the highest gives way
@@ -299,146 +241,108 @@ inline void count_match(lookup_matches *matches, long number) {
     matches->numbers[at] = number;
 }
 
-// "more than one WHAT WHERE: PREFIXN PREFIXM ... and K more", in `why`.
-inline const char *several_matches(const lookup_matches &matches, const char *what,
-                                   const char *where, const char *prefix, char *why,
-                                   size_t why_size) {
-    auto used = static_cast<size_t>(snprintf(why, why_size, "more than one %s%s:", what, where));
-    for (int i = 0; i < matches.kept && used < why_size; ++i) {
-        used += static_cast<size_t>(
-            snprintf(why + used, why_size - used, " %s%ld", prefix, matches.numbers[i]));
-    }
-    if (matches.kept < matches.count && used < why_size) {
-        snprintf(why + used, why_size - used, " and %d more", matches.count - matches.kept);
-    }
-    return why;
-}
-
-// Finds the one entry PREFIXN of the folder at `path` for which
-// `matches(folder's descriptor, entry's name)` holds, and appends it to
-// `path`.  WHAT and WHERE name such an entry in a failure: "hwmon chip",
-// " in its device's folder".
+// Appends to `path` the one entry PREFIXN of its folder for which
+// `matches(folder, name)` holds.  WHAT and WHERE name such an entry in a
+// failure, worded in `why`: "no hwmon chip in its device's folder", "more
+// than one ...: hwmon1 hwmon4".
 template <typename Matches>
 lookup_result find_entry(char *path, const char *prefix, Matches matches, const char *what,
                          const char *where, char *why, size_t why_size) {
-    const size_t prefix_length = strlen(prefix);
+    const size_t digits_at = strlen(prefix);
     lookup_matches found{};
-    char first[256] = "/";
     const char *failure = list_folder(path, [&](int folder, const char *name) {
-        long number = entry_number(name, prefix, prefix_length);
-        if (number >= 0 && matches(folder, name)) {
-            count_match(&found, number);
-            if (found.count == 1) {
-                memcpy(first + 1, name, strlen(name) + 1);
-            }
+        const size_t length = strlen(name);
+        if (length <= digits_at + 8 && is_numbered_entry(name, length, prefix) &&
+            matches(folder, name)) {
+            count_match(&found, strtol(name + digits_at, nullptr, 10), name);
         }
     });
-    if (failure != nullptr) {
-        return {answer::none, failure};
+    if (failure != nullptr || found.count == 1) {
+        return failure != nullptr ? lookup_result{answer::none, failure}
+               : append_text(path, found.first, strlen(found.first))
+                   ? lookup_result{answer::one, nullptr}
+                   : lookup_result{answer::none, strerror(ENAMETOOLONG)};
     }
-    if (found.count == 0) {
-        snprintf(why, why_size, "no %s%s", what, where);
-        return {answer::none, why};
+    auto used = static_cast<size_t>(snprintf(why, why_size, "%s %s%s%s",
+                                             found.count == 0 ? "no" : "more than one", what, where,
+                                             found.count == 0 ? "" : ":"));
+    for (int i = 0; i < found.kept && used < why_size; ++i) {
+        used += static_cast<size_t>(
+            snprintf(why + used, why_size - used, " %s%ld", prefix, found.numbers[i]));
     }
-    if (found.count > 1) {
-        return {answer::several, several_matches(found, what, where, prefix, why, why_size)};
+    if (found.kept < found.count && used < why_size) {
+        snprintf(why + used, why_size - used, " and %d more", found.count - found.kept);
     }
-    return {answer::one,
-            append_text(path, first, strlen(first)) ? nullptr : strerror(ENAMETOOLONG)};
+    return {found.count == 0 ? answer::none : answer::several, why};
 }
 
-// Whether the entry `name` of `folder` holds the attribute `file` (made of
-// `length` bytes) with exactly `want`.
-inline bool entry_attribute_is(int folder, const char *name, const char *file, size_t length,
-                               const char *want) {
-    char relative[256 + 1 + 256];
-    const size_t name_length = strlen(name);
-    if (length > 256) {
-        return false;
-    }
-    memcpy(relative, name, name_length);
-    relative[name_length] = '/';
-    memcpy(relative + name_length + 1, file, length);
-    relative[name_length + 1 + length] = '\0';
-    return attribute_is(folder, relative, want, strlen(want));
-}
-
-// tempN_label, beside tempN_input: the input's name with "_label" for "_input".
-inline bool label_file(const char *input, size_t length, char *label) {
-    if (length < 6 || length > 250) {
-        return false;
-    }
-    memcpy(label, input, length - 6);
-    memcpy(label + length - 6, "_label", 7);
-    return true;
+// Whether the entry `name` of `folder` holds the attribute `file` with
+// exactly `want`.
+inline bool entry_attribute_is(int folder, const char *name, const char *file, const char *want) {
+    char relative[256 + 256];
+    const int length = snprintf(relative, sizeof relative, "%s/%s", name, file);
+    return length > 0 && static_cast<size_t>(length) < sizeof relative &&
+           attribute_is(folder, relative, want);
 }
 
 // The one thermal zone of the form's type, or hwmon chip of its name (and
-// label), in the class folder under the root; its file's path in `path`.
-inline lookup_result find_in_class(const sensor_name &sensor, char *path, char *why,
-                                   size_t why_size) {
-    const char *name = sensor.name;
+// label), in the class folder: its file's path appended to `path`.
+inline lookup_result find_in_class(const char *name, char *path, char *why, size_t why_size) {
     const bool zone = kind_of(name) == sensor_kind::zone_type;
-    const char *want = name + text_length(zone ? zone_form_prefix : chip_form_prefix);
+    const char *want = name + span(zone ? zone_prefix : chip_prefix);
     const char *label = label_of(name);
-    const size_t want_length = zone ? strlen(want) : chip_name_length(name);
-    const char *file = zone ? "/temp" : want + want_length;
-    const size_t file_length = zone ? 5 : form_length(name) - (file - name);
-    char chip[256];
-    char label_name[256];
-    if (want_length > 255 ||
-        !append_text(path, zone ? "/sys/class/thermal" : "/sys/class/hwmon", zone ? 18 : 16)) {
+    const char *file = zone ? "/temp" : want + span(want, '/');
+    const size_t file_length = zone ? 5 : name + form_length(name) - file;
+    char chip[256] = "";
+    char label_file[256] = "";
+    if (!zone && (file - want > 255 || file_length > 250)) {
         return {answer::none, strerror(ENAMETOOLONG)};
     }
-    lookup_result result{};
-    if (zone) {
-        result = find_entry(
-            path, "thermal_zone",
-            [&](int folder, const char *entry) {
-                return entry_attribute_is(folder, entry, "type", 4, want);
-            },
-            "thermal zone of this type", "", why, why_size);
-    } else {
-        memcpy(chip, want, want_length);
-        chip[want_length] = '\0';
-        const bool labelled = *label != '\0' && label_file(file + 1, file_length - 1, label_name);
-        result = find_entry(
-            path, "hwmon",
-            [&](int folder, const char *entry) {
-                return entry_attribute_is(folder, entry, "name", 4, chip) &&
-                       (!labelled ||
-                        entry_attribute_is(folder, entry, label_name, strlen(label_name), label));
-            },
-            labelled ? "hwmon chip of this name with this label" : "hwmon chip of this name", "",
-            why, why_size);
+    if (!zone) {
+        memcpy(chip, want, static_cast<size_t>(file - want));
+        // tempN_label, beside tempN_input.
+        snprintf(label_file, sizeof label_file, "%.*s_label", static_cast<int>(file_length - 7),
+                 file + 1);
     }
-    if (result.found != answer::one || result.reason != nullptr) {
+    if (!append_text(path, zone ? "/sys/class/thermal" : "/sys/class/hwmon", zone ? 18 : 16)) {
+        return {answer::none, strerror(ENAMETOOLONG)};
+    }
+    const lookup_result result =
+        zone ? find_entry(
+                   path, "thermal_zone",
+                   [&](int folder, const char *entry) {
+                       return entry_attribute_is(folder, entry, "type", want);
+                   },
+                   "thermal zone of this type", "", why, why_size)
+             : find_entry(
+                   path, "hwmon",
+                   [&](int folder, const char *entry) {
+                       return entry_attribute_is(folder, entry, "name", chip) &&
+                              (*label == '\0' ||
+                               entry_attribute_is(folder, entry, label_file, label));
+                   },
+                   *label == '\0' ? "hwmon chip of this name"
+                                  : "hwmon chip of this name with this label",
+                   "", why, why_size);
+    if (result.found != answer::one || append_text(path, file, file_length)) {
         return result;
     }
-    return append_text(path, file, file_length)
-               ? result
-               : lookup_result{answer::none, strerror(ENAMETOOLONG)};
+    return {answer::none, strerror(ENAMETOOLONG)};
 }
 
 // The path a device's form stands for: each `PREFIX*` of it replaced by the
-// one entry PREFIXN in the folder before it, and the input's label checked.
-inline lookup_result find_in_device(const sensor_name &sensor, char *path, char *why,
-                                    size_t why_size) {
-    const char *name = sensor.name;
+// one entry PREFIXN in the folder before it; and its input's label checked.
+inline lookup_result find_in_device(const char *name, char *path, char *why, size_t why_size) {
     const char *end = name + form_length(name);
     for (const char *at = name; at < end;) {
-        const char *star = at;
-        while (star < end && *star != '*') {
-            ++star;
-        }
-        if (star == end) {
+        const char *star = at + span(at, '*');
+        if (star >= end) {
             if (!append_text(path, at, static_cast<size_t>(end - at))) {
                 return {answer::none, strerror(ENAMETOOLONG)};
             }
             break;
         }
-        // hwmon* or nvme*, a whole name after a slash, as configure and the
-        // compiler check.
+        // hwmon* or nvme*, a whole name after a slash, as form_problem checks.
         const bool chip = has_prefix(star - 5, "hwmon");
         const char *prefix = chip ? "hwmon" : "nvme";
         if (!append_text(path, at, static_cast<size_t>(star - strlen(prefix) - 1 - at))) {
@@ -446,15 +350,15 @@ inline lookup_result find_in_device(const sensor_name &sensor, char *path, char 
         }
         // "in its device's hwmon folder", where the kernel puts a chip of a
         // device that is not a class device itself.
-        const char *folder_name = strrchr(path, '/');
-        const bool glue = folder_name != nullptr && strcmp(folder_name + 1, prefix) == 0;
-        const char *where = !glue  ? " in its device's folder"
-                            : chip ? " in its device's hwmon folder"
-                                   : " in its device's nvme folder";
-        lookup_result result = find_entry(
+        const bool glue = strcmp(strrchr(path, '/') + 1, prefix) == 0;
+        const lookup_result result = find_entry(
             path, prefix, [](int, const char *) { return true; },
-            chip ? "hwmon chip" : "NVMe controller", where, why, why_size);
-        if (result.found != answer::one || result.reason != nullptr) {
+            chip ? "hwmon chip" : "NVMe controller",
+            !glue  ? " in its device's folder"
+            : chip ? " in its device's hwmon folder"
+                   : " in its device's nvme folder",
+            why, why_size);
+        if (result.found != answer::one) {
             return result;
         }
         at = star + 1;
@@ -466,18 +370,18 @@ inline lookup_result find_in_device(const sensor_name &sensor, char *path, char 
     // tempN_label beside tempN_input: the same length, so spelled in place.
     char *suffix = path + strlen(path) - 6;
     memcpy(suffix, "_label", 6);
-    const bool same = attribute_is(AT_FDCWD, path, label, strlen(label));
+    const bool same = attribute_is(AT_FDCWD, path, label);
     memcpy(suffix, "_input", 6);
-    if (!same) {
-        snprintf(why, why_size, "its input's label is not the one it was built for");
-        return {answer::none, why};
+    if (same) {
+        return {answer::one, nullptr};
     }
-    return {answer::one, nullptr};
+    snprintf(why, why_size, "its input's label is not the one it was built for");
+    return {answer::none, why};
 }
 
 // Writes the path of the file the sensor stands for now to `path`
-// (PATH_MAX bytes), and says how many answer to its name; a reason other
-// than a system error is worded in `why`.
+// (PATH_MAX bytes), and says how many answer to its name; a reason of its
+// own is worded in `why`.
 inline lookup_result locate_sensor(const sensor_name &sensor, char *path, char *why,
                                    size_t why_size) {
     path[0] = '\0';
@@ -490,10 +394,10 @@ inline lookup_result locate_sensor(const sensor_name &sensor, char *path, char *
                    ? lookup_result{answer::one, nullptr}
                    : lookup_result{answer::none, strerror(ENAMETOOLONG)};
     case sensor_kind::device:
-        return find_in_device(sensor, path, why, why_size);
+        return find_in_device(sensor.name, path, why, why_size);
     case sensor_kind::zone_type:
     case sensor_kind::chip_name:
         break;
     }
-    return find_in_class(sensor, path, why, why_size);
+    return find_in_class(sensor.name, path, why, why_size);
 }

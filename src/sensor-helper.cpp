@@ -5,26 +5,19 @@
 //
 //   zone-temp-sensors ROOT SETTING BUILT PICKED OUT
 //
-// ROOT is the folder that stands for / ("/" for this machine), SETTING the
-// value of SENSOR_PATH, BUILT the name an earlier configure of this tree
-// built (or ""), PICKED "cpu" where configure picked that one for `cpu`, OUT
-// a folder for the answers, one file each:
-//   name    the whole name to build: the form, and =LABEL for a labelled input
-//   picked  yes where it was picked for `cpu`, else no
-//   cpu     yes where it is known to be the CPU's, else no
-//   kind    thermal_zone, hwmon_sensor or sensor_file: what the name reads
-//   after   what a run reads after a reboot, in words
-//   today   the file it stands for today, or ""
-//   status  what configure says it reads, and why
-//   warning1, warning2, ...  what the user must act on
-//   error   why configure stops (the helper then exits with status 1)
-// Nothing here is compiled into the command: configure writes what it
-// builds in as escaped data.
+// ROOT stands for / ("/" for this machine); SETTING is SENSOR_PATH; BUILT
+// the name this tree built last, PICKED "cpu" where it was picked for cpu.
+// It answers in files in the folder OUT: name (the whole name to build),
+// picked ("cpu" where it was picked for cpu), cpu (yes or no), kind (thermal_zone, hwmon_sensor or
+// sensor_file), after (what a run reads after a reboot), today (the file it
+// stands for today), status, warning1, warning2, ..., and error, where
+// configure stops (then the status is 1).  Configure builds in what it
+// reads from them as escaped data, never as code.
 
 #include "lookup.h"
-#include "reading.h"
 
 #include <algorithm>
+#include <fnmatch.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -32,21 +25,23 @@
 namespace {
 
 using std::string;
+using strings = std::vector<string>;
 
 string root;      // as given, "" for this machine
-string real_root; // as it resolves, "" for this machine
+string real_root; // as it resolves
 string out_folder;
 int warnings = 0;
 
 bool write_answer(const string &name, const string &text) {
     FILE *file = fopen((out_folder + "/" + name).c_str(), "w");
-    if (file == nullptr) {
+    const bool written =
+        file != nullptr && fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file == nullptr || fclose(file) != 0 || !written) {
         fprintf(stderr, "zone-temp-sensors: %s/%s: %s\n", out_folder.c_str(), name.c_str(),
                 strerror(errno));
         return false;
     }
-    bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-    return fclose(file) == 0 && written;
+    return true;
 }
 
 void warn(const string &text) {
@@ -76,77 +71,43 @@ string name_of(const string &path) {
 bool resolve(const string &path, string *resolved, string *why) {
     char buffer[PATH_MAX];
     if (realpath((root + path).c_str(), buffer) != nullptr) {
-        *resolved = buffer;
-        if (starts_with(*resolved, real_root.c_str())) {
-            resolved->erase(0, real_root.size());
-        }
+        *resolved =
+            string(buffer).substr(starts_with(buffer, real_root.c_str()) ? real_root.size() : 0);
         return true;
     }
     const size_t slash = path.rfind('/');
-    if (errno != ENOENT) {
+    if (errno != ENOENT || slash == 0 || slash == string::npos) {
         *why = strerror(errno);
-        return false;
-    }
-    if (slash == 0 || slash == string::npos) {
         *resolved = path;
-        return true;
+        return errno == ENOENT;
     }
-    if (!resolve(path.substr(0, slash), resolved, why)) {
-        return false;
-    }
+    const bool found = resolve(path.substr(0, slash), resolved, why);
     *resolved = (*resolved == "/" ? "" : *resolved) + path.substr(slash);
-    return true;
+    return found;
 }
 
 // The first line of a small attribute, or "".
 string first_line(const string &path) {
-    int file = open((root + path).c_str(), O_RDONLY | O_NONBLOCK);
+    const int file = open((root + path).c_str(), O_RDONLY | O_NONBLOCK);
     char bytes[4096];
-    ssize_t got = file < 0 ? -1 : read(file, bytes, sizeof bytes);
+    const ssize_t got = file < 0 ? -1 : read(file, bytes, sizeof bytes);
     if (file >= 0) {
         close(file);
     }
-    string line = got > 0 ? string(bytes, static_cast<size_t>(got)) : "";
+    const string line = got > 0 ? string(bytes, static_cast<size_t>(got)) : "";
     return line.substr(0, line.find('\n'));
 }
 
-bool is_directory(const string &path) {
-    struct stat status {};
-    return lstat((root + path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// Text, with each run of digits compared as a number: hwmon2 before hwmon10,
-// Core 2 before Core 10.
+// Text with each run of digits compared as a number: hwmon2 before hwmon10.
 bool natural_less(const string &a, const string &b) {
-    size_t i = 0;
-    size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isdigit(static_cast<unsigned char>(a[i])) != 0 &&
-            isdigit(static_cast<unsigned char>(b[j])) != 0) {
-            size_t i_end = std::min(a.find_first_not_of("0123456789", i), a.size());
-            size_t j_end = std::min(b.find_first_not_of("0123456789", j), b.size());
-            const string x = a.substr(i, i_end - i).erase(0, a.find_first_not_of('0', i) - i);
-            const string y = b.substr(j, j_end - j).erase(0, b.find_first_not_of('0', j) - j);
-            if (x.size() != y.size() || x != y) {
-                return x.size() != y.size() ? x.size() < y.size() : x < y;
-            }
-            i = i_end;
-            j = j_end;
-        } else if (a[i] != b[j]) {
-            return a[i] < b[j];
-        } else {
-            ++i;
-            ++j;
-        }
-    }
-    return i == a.size() && j < b.size();
+    return strverscmp(a.c_str(), b.c_str()) < 0;
 }
 
 // The entries of a folder, listed as a run lists them, in order.
-std::vector<string> entries(const string &folder) {
-    std::vector<string> names;
+strings entries(const string &folder) {
+    strings names;
     list_folder((root + folder).c_str(), [&](int, const char *name) {
-        if (strcmp(name, ".") != 0 && strcmp(name, "..") != 0) {
+        if (name[0] != '.') {
             names.emplace_back(name);
         }
     });
@@ -154,17 +115,19 @@ std::vector<string> entries(const string &folder) {
     return names;
 }
 
+bool is_numbered(const string &name, const char *prefix) {
+    return is_numbered_entry(name.c_str(), name.size(), prefix);
+}
+
 bool is_zone_temp(const string &path) {
-    const string zone = name_of(folder_of(path));
-    return name_of(path) == "temp" && is_numbered_entry(zone.c_str(), zone.size(), "thermal_zone");
+    return name_of(path) == "temp" && is_numbered(name_of(folder_of(path)), "thermal_zone");
 }
 
 bool is_chip_input(const string &path) {
-    const string chip = name_of(folder_of(path));
     const string input = name_of(path);
-    return is_numbered_entry(chip.c_str(), chip.size(), "hwmon") && input.size() > 10 &&
+    return is_numbered(name_of(folder_of(path)), "hwmon") && input.size() > 10 &&
            input.compare(input.size() - 6, 6, "_input") == 0 &&
-           is_numbered_entry(input.c_str(), input.size() - 6, "temp");
+           is_numbered(input.substr(0, input.size() - 6), "temp");
 }
 
 // The kernel's class link to a zone's temp or a chip's input, which says
@@ -181,79 +144,69 @@ string label_beside(const string &input) {
 }
 
 // Why a type, a name or a label cannot be built in: a run compares the
-// attribute whole, and reads at most 255 bytes of it; the name goes into
-// CMake's cache, whose lists a `;` would split.
-string unbuildable(const string &text) {
-    if (text.empty()) {
-        return "it is empty";
-    }
-    if (text.size() > 255) {
-        return "it is longer than the 255 bytes a run compares";
-    }
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == ';') {
-            return c == ';' ? "it holds a `;`" : "it holds a control character";
-        }
-    }
-    return "";
+// attribute whole, reading at most 255 bytes; CMake's lists split at `;`.
+string unbuildable(const string &what, const string &text) {
+    const auto control = std::find_if(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == ';';
+    });
+    const string why = text.empty()            ? "it is empty"
+                       : text.size() > 255     ? "it is longer than the 255 bytes a run compares"
+                       : control == text.end() ? ""
+                       : *control == ';'       ? "it holds a `;`"
+                                               : "it holds a control character";
+    return why.empty() ? "" : what + " '" + text + "' cannot be built in: " + why;
 }
 
 // The file a name stands for today, as a run finds it: "" where it finds
-// none or more than one, and `why` says which.
+// none or more than one, `found` says which and `why` why.
 string locate(const string &name, answer *found, string *why) {
     const sensor_name sensor{name.c_str(), root.c_str()};
     char path[PATH_MAX];
     char words[320];
     const lookup_result result = locate_sensor(sensor, path, words, sizeof words);
-    *found = result.found;
     struct stat status {};
-    if (result.reason != nullptr || stat(path, &status) != 0) {
-        *found = result.reason != nullptr ? result.found : answer::none;
-        *why = result.reason != nullptr ? result.reason : strerror(errno);
-        return "";
-    }
     string resolved;
-    return resolve(path + root.size(), &resolved, why) ? resolved : "";
+    *found = result.found;
+    if (result.found == answer::one && stat(path, &status) != 0) {
+        *found = answer::none;
+        *why = strerror(errno);
+    } else if (result.found != answer::one) {
+        *why = result.reason;
+    }
+    return *found == answer::one && resolve(path + root.size(), &resolved, why) ? resolved : "";
 }
 
 // A name proven to stand for the sensor at `resolved`: the run's lookup
-// finds that one file and no other; else why it cannot name it.
+// finds that file and no other.  Else its problem, and no name.
 struct lasting_name {
     string name;
     string problem;
 };
 
 lasting_name proven(const string &name, const string &resolved) {
-    if (const char *problem = form_problem(name.c_str())) {
-        return {"", problem};
-    }
     answer found = answer::none;
     string why;
     const string today = locate(name, &found, &why);
     if (found == answer::several) {
         return {"", name + " answers to more than one sensor here: " + why};
     }
-    if (today != resolved) {
-        return {"", name + " does not find it: " + (today.empty() ? why : "it finds " + today)};
-    }
-    return {name, ""};
+    return today == resolved ? lasting_name{name, ""}
+                             : lasting_name{"", name + " does not find it: " + why + today};
 }
 
 // The ACPI device whose `thermal_zone` link, which the ACPI thermal driver
-// keeps, leads to the zone's folder.
+// keeps, leads to the zone's folder: a name that lasts.
 string acpi_device_of(const string &folder, const string &zone) {
-    const string link = folder + "/thermal_zone";
+    struct stat status {};
     string resolved;
     string why;
-    struct stat status {};
-    if (lstat((root + link).c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
-        resolve(link, &resolved, &why) && resolved == zone) {
+    if (lstat((root + folder + "/thermal_zone").c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
+        resolve(folder + "/thermal_zone", &resolved, &why) && resolved == zone) {
         return folder;
     }
     for (const string &entry : entries(folder)) {
-        if (is_directory(folder + "/" + entry)) {
-            const string found = acpi_device_of(folder + "/" + entry, zone);
-            if (!found.empty()) {
+        if (lstat((root + folder + "/" + entry).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            if (string found = acpi_device_of(folder + "/" + entry, zone); !found.empty()) {
                 return found;
             }
         }
@@ -261,41 +214,23 @@ string acpi_device_of(const string &folder, const string &zone) {
     return "";
 }
 
-// The zones whose chip this is: thermal_hwmon names a zone's chip after its
-// type, "-" made "_", under the first zone of that type, or under
-// /sys/devices/virtual/hwmon on older kernels.  Its inputs follow the order
-// the zones registered, which nothing in sysfs tells.
-std::vector<string> zones_of_chip(const string &chip) {
-    std::vector<string> zones;
-    if (!starts_with(chip, "/sys/devices/virtual/thermal/") &&
-        !starts_with(chip, "/sys/devices/virtual/hwmon/")) {
-        return zones;
-    }
-    const string name = first_line(chip + "/name");
-    for (const string &entry : entries("/sys/class/thermal")) {
-        string type = first_line("/sys/class/thermal/" + entry + "/type");
-        std::replace(type.begin(), type.end(), '-', '_');
-        if (is_numbered_entry(entry.c_str(), entry.size(), "thermal_zone") && type == name) {
-            zones.push_back("/sys/class/thermal/" + entry + "/temp");
+// The zones of a chip that thermal_hwmon made: it names a zone's chip after
+// the zone's type, "-" made "_", under the first zone of that type, or under
+// /sys/devices/virtual/hwmon on older kernels.
+strings zones_of_chip(const string &chip) {
+    strings zones;
+    string name = first_line(chip + "/name");
+    std::replace(name.begin(), name.end(), '_', '-');
+    for (const string &zone : entries("/sys/class/thermal")) {
+        string type = first_line("/sys/class/thermal/" + zone + "/type");
+        std::replace(type.begin(), type.end(), '_', '-');
+        if ((starts_with(chip, "/sys/devices/virtual/thermal/") ||
+             starts_with(chip, "/sys/devices/virtual/hwmon/")) &&
+            is_numbered(zone, "thermal_zone") && type == name) {
+            zones.push_back("/sys/class/thermal/" + zone + "/temp");
         }
     }
     return zones;
-}
-
-lasting_name lasting_name_of(const string &resolved);
-
-lasting_name zone_chip_problem(const std::vector<string> &zones) {
-    string forms;
-    for (const string &zone : zones) {
-        string resolved;
-        string why;
-        resolve(zone, &resolved, &why);
-        const lasting_name name = lasting_name_of(resolved);
-        forms += "\n  " + (name.name.empty() ? zone + " (" + name.problem + ")" : name.name);
-    }
-    return {"", "it is a thermal zone's chip input, which the kernel numbers in the order the "
-                "zones registered, and that need not last: build the zone's own lasting form:" +
-                    forms};
 }
 
 // The name that lasts across reboots for a zone's temp or a chip's input,
@@ -304,131 +239,118 @@ lasting_name lasting_name_of(const string &resolved) {
     const string folder = folder_of(resolved);
     if (is_zone_temp(resolved)) {
         for (const string &entry : entries("/sys/devices")) {
-            if (starts_with(entry, "LNXSYSTM:")) {
-                const string acpi = acpi_device_of("/sys/devices/" + entry, folder);
-                if (!acpi.empty()) {
-                    return proven(acpi + "/thermal_zone/temp", resolved);
-                }
+            const string acpi = starts_with(entry, "LNXSYSTM:")
+                                    ? acpi_device_of("/sys/devices/" + entry, folder)
+                                    : "";
+            if (!acpi.empty()) {
+                return proven(acpi + "/thermal_zone/temp", resolved);
             }
         }
         const string type = first_line(folder + "/type");
-        const string why = unbuildable(type);
-        return why.empty() ? proven(zone_form_prefix + type, resolved)
-                           : lasting_name{"", "its type '" + type + "' cannot be built in: " + why};
+        const string why = unbuildable("its type", type);
+        return why.empty() ? proven(zone_prefix + type, resolved) : lasting_name{"", why};
     }
     if (!is_chip_input(resolved)) {
         return {"", "it is neither a thermal zone's temp nor a hwmon chip's tempN_input"};
     }
-    const std::vector<string> zones = zones_of_chip(folder);
-    if (!zones.empty()) {
-        return zone_chip_problem(zones);
+    // A zone's chip numbers its inputs in the order the zones registered,
+    // which nothing in sysfs tells.
+    if (const strings zones = zones_of_chip(folder); !zones.empty()) {
+        string forms;
+        for (const string &zone : zones) {
+            string zone_file;
+            resolve(zone, &zone_file, &forms);
+            const lasting_name name = lasting_name_of(zone_file);
+            forms += "\n  " + (name.name.empty() ? zone + " (" + name.problem + ")" : name.name);
+        }
+        return {"", "it is a thermal zone's chip input, which the kernel numbers in the order the "
+                    "zones registered, and that need not last: build the zone's own lasting form:" +
+                        forms};
     }
     const string label = label_beside(resolved);
-    const string chip = first_line(folder + "/name");
-    string name;
+    string name = chip_prefix + first_line(folder + "/name") + "/" + name_of(resolved);
+    string why = unbuildable("its chip's name", first_line(folder + "/name"));
     if (starts_with(resolved, "/sys/devices/") && !starts_with(resolved, "/sys/devices/virtual/")) {
         // Each number the kernel hands out at a boot made a `*`: hwmonN, and
-        // an NVMe drive's nvmeN under its PCI folder's nvme/.
-        string parent;
-        for (size_t at = 1; at <= resolved.size();) {
-            const size_t end = std::min(resolved.find('/', at), resolved.size());
+        // an NVMe drive's nvmeN in its PCI device's nvme/ folder.
+        name.clear();
+        why.clear();
+        for (size_t at = 1, end = 0; at <= resolved.size(); at = end + 1) {
+            end = std::min(resolved.find('/', at), resolved.size());
             const string entry = resolved.substr(at, end - at);
-            const bool chip_entry = is_numbered_entry(entry.c_str(), entry.size(), "hwmon");
-            const bool nvme =
-                parent == "nvme" && is_numbered_entry(entry.c_str(), entry.size(), "nvme");
-            name += "/" + (chip_entry ? string("hwmon*") : nvme ? string("nvme*") : entry);
-            parent = entry;
-            at = end + 1;
+            const bool nvme = is_numbered(entry, "nvme") && name_of(name) == "nvme";
+            name += "/" + (is_numbered(entry, "hwmon") ? "hwmon*" : nvme ? "nvme*" : entry);
         }
-    } else if (const string why = unbuildable(chip); !why.empty()) {
-        return {"", "its chip's name '" + chip + "' cannot be built in: " + why};
-    } else {
-        name = chip_form_prefix + chip + "/" + name_of(resolved);
     }
-    if (!label.empty()) {
-        if (const string why = unbuildable(label); !why.empty()) {
-            return {"", "its label '" + label + "' cannot be built in: " + why};
-        }
+    if (!label.empty() && why.empty()) {
+        why = unbuildable("its label", label);
         name += "=" + label;
     }
-    return proven(name, resolved);
+    return why.empty() ? proven(name, resolved) : lasting_name{"", why};
 }
 
-// What a zone's temp or a chip's input is, and how likely the CPU's: rank
-// 1 (best) to 7, 0 for one not known to be; `why` words a pick.  From the
-// kernel's pages for coretemp, k10temp and x86_pkg_temp_thermal, the
-// int340x driver (whose processor thermal device's zone takes its ACPI
-// device's name, B0D4 or TCPU) and the boards' device trees.
+// What a zone's temp or a chip's input is, and how likely the CPU's: `rank`
+// 1 (best) to 7, 0 for one not known to be.
 struct description {
     string words;
-    int rank = 0;
-    string why;
+    int rank;
+    string why; // why it would be picked
 };
 
-bool soc_zone(const string &type) {
-    if (type == "soc-thermal" || type == "package-thermal") {
-        return true;
-    }
-    // cpu-thermal, cpu_thermal, cpu0-thermal, cpu-0-thermal, ...
-    size_t at = 3;
-    at += at < type.size() && (type[at] == '-' || type[at] == '_') &&
-          isdigit(static_cast<unsigned char>(type[at + 1])) != 0;
-    while (at < type.size() && isdigit(static_cast<unsigned char>(type[at])) != 0) {
-        ++at;
-    }
-    return starts_with(type, "cpu") && type.size() == at + 8 &&
-           (type[at] == '-' || type[at] == '_') && type.compare(at + 1, 7, "thermal") == 0;
-}
+// The likely CPU sensors, best first, as the kernel's pages for coretemp,
+// k10temp and x86_pkg_temp_thermal, the int340x driver (whose processor
+// thermal device's zone takes its ACPI name) and boards' device trees name
+// them; a pattern matches the words of a description.
+const struct {
+    int rank;
+    const char *pattern;
+    const char *why;
+} cpu_sensors[] = {
+    {1, "chip coretemp, label Package id *", "coretemp's package sensor, the whole processor's"},
+    {2, "chip k10temp, label Tdie", "k10temp's Tdie, the die's own temperature"},
+    {3, "chip k10temp, label Tctl",
+     "k10temp's Tctl, the control temperature, as there is no Tdie here; on some processors it "
+     "reads 20 or 27 degrees above the die, and configure cannot tell whether this is one"},
+    {4, "chip coretemp, label Core *", "coretemp's first core, as there is no package sensor here"},
+    {5, "type x86_pkg_temp", "the zone of the processor package's own sensor"},
+    {6, "type B0D4", "the zone of Intel's processor thermal device"},
+    {6, "type TCPU", "the zone of Intel's processor thermal device"},
+    {7, "type soc-thermal", "the zone the board's device tree names for the SoC"},
+    {7, "type package-thermal", "the zone the board's device tree names for the SoC"},
+    {7, "type cpu[-_]thermal", "the zone the board's device tree names for the CPU"},
+    {7, "type cpu[0-9]*[-_]thermal", "the zone the board's device tree names for the CPU"},
+    {7, "type cpu[-_][0-9]*[-_]thermal", "the zone the board's device tree names for the CPU"},
+};
 
 description describe(const string &resolved) {
+    description d{"a file", 0, ""};
     if (is_zone_temp(resolved)) {
-        const string type = first_line(folder_of(resolved) + "/type");
-        description d{"type " + type};
-        if (type == "x86_pkg_temp") {
-            d = {d.words, 5, "the zone of the processor package's own sensor"};
-        } else if (type == "B0D4" || type == "TCPU") {
-            d = {d.words, 6, "the zone of Intel's processor thermal device"};
-        } else if (soc_zone(type)) {
-            d = {d.words, 7, "the zone the board's device tree names for the SoC"};
+        d.words = "type " + first_line(folder_of(resolved) + "/type");
+    } else if (is_chip_input(resolved)) {
+        const string label = label_beside(resolved);
+        d.words = "chip " + first_line(folder_of(resolved) + "/name") +
+                  (label.empty() ? "" : ", label " + label);
+    }
+    for (const auto &sensor : cpu_sensors) {
+        if (d.rank == 0 && fnmatch(sensor.pattern, d.words.c_str(), 0) == 0) {
+            d = {d.words, sensor.rank, sensor.why};
         }
-        return d;
-    }
-    if (!is_chip_input(resolved)) {
-        return {starts_with(resolved, "/sys/") ? "a file in sysfs" : "a file"};
-    }
-    const string chip = first_line(folder_of(resolved) + "/name");
-    const string label = label_beside(resolved);
-    description d{"chip " + chip + (label.empty() ? "" : ", label " + label)};
-    if (chip == "coretemp" && starts_with(label, "Package id ")) {
-        d = {d.words, 1, "coretemp's package sensor, the whole processor's"};
-    } else if (chip == "k10temp" && label == "Tdie") {
-        d = {d.words, 2, "k10temp's Tdie, the die's own temperature"};
-    } else if (chip == "k10temp" && label == "Tctl") {
-        d = {d.words, 3,
-             "k10temp's Tctl, the control temperature, as there is no Tdie here; on some "
-             "processors it reads 20 or 27 degrees above the die, and configure cannot tell "
-             "whether this is one"};
-    } else if (chip == "coretemp" && starts_with(label, "Core ")) {
-        d = {d.words, 4, "coretemp's first core, as there is no package sensor here"};
     }
     return d;
 }
 
-// The machine's sensors, listed once for the pick, the advice and the
-// warnings: the likely CPU sensors first, best first, then by number.
+// The machine's zones and chip inputs, the likely CPU sensors first, best
+// first, then by number; a zone's chip input is its zone, listed already.
 struct machine_sensor {
     string path; // its class path
-    string resolved;
     description about;
     lasting_name name;
 };
 
 std::vector<machine_sensor> survey() {
-    std::vector<string> paths;
+    strings paths;
     for (const string &zone : entries("/sys/class/thermal")) {
-        if (is_zone_temp("/sys/class/thermal/" + zone + "/temp")) {
-            paths.push_back("/sys/class/thermal/" + zone + "/temp");
-        }
+        paths.push_back("/sys/class/thermal/" + zone + "/temp");
     }
     for (const string &chip : entries("/sys/class/hwmon")) {
         for (const string &input : entries("/sys/class/hwmon/" + chip)) {
@@ -440,69 +362,55 @@ std::vector<machine_sensor> survey() {
         string resolved;
         string why;
         struct stat status {};
-        if (!(is_zone_temp(path) || is_chip_input(path)) || !resolve(path, &resolved, &why) ||
-            stat((root + resolved).c_str(), &status) != 0 ||
-            (is_chip_input(path) && !zones_of_chip(folder_of(resolved)).empty())) {
-            continue; // a zone's chip input is its zone, listed already
+        if ((is_zone_temp(path) || is_chip_input(path)) && resolve(path, &resolved, &why) &&
+            stat((root + resolved).c_str(), &status) == 0 &&
+            (is_zone_temp(path) || zones_of_chip(folder_of(resolved)).empty())) {
+            sensors.push_back({path, describe(resolved), lasting_name_of(resolved)});
         }
-        sensors.push_back({path, resolved, describe(resolved), lasting_name_of(resolved)});
     }
-    std::sort(sensors.begin(), sensors.end(), [](const machine_sensor &a, const machine_sensor &b) {
+    std::stable_sort(sensors.begin(), sensors.end(), [](const auto &a, const auto &b) {
         const int x = a.about.rank == 0 ? 99 : a.about.rank;
         const int y = b.about.rank == 0 ? 99 : b.about.rank;
-        const string &p = a.name.name.empty() ? a.path : a.name.name;
-        const string &q = b.name.name.empty() ? b.path : b.name.name;
-        return x != y ? x < y : natural_less(p, q);
+        return x != y ? x < y : natural_less(a.name.name, b.name.name);
     });
     return sensors;
 }
 
 const machine_sensor *best_cpu(const std::vector<machine_sensor> &sensors) {
-    for (const machine_sensor &sensor : sensors) {
-        if (sensor.about.rank > 0 && !sensor.name.name.empty()) {
-            return &sensor;
-        }
-    }
-    return nullptr;
+    const auto best = std::find_if(sensors.begin(), sensors.end(), [](const auto &s) {
+        return s.about.rank > 0 && !s.name.name.empty();
+    });
+    return best == sensors.end() ? nullptr : &*best;
 }
 
 string advice(const std::vector<machine_sensor> &sensors) {
     if (sensors.empty()) {
         return "This machine has no thermal zone and no hwmon temperature input.";
     }
-    string list;
+    const machine_sensor *cpu = best_cpu(sensors);
+    string text =
+        string("This machine's sensors, in names that last across reboots, ") +
+        (cpu != nullptr ? "the likely CPU sensors first:" : "none known to be the CPU's:");
     for (const machine_sensor &s : sensors) {
-        list += "\n  " + (s.name.name.empty() ? s.path : s.name.name) + "  (" +
+        text += "\n  " + (s.name.name.empty() ? s.path : s.name.name) + "  (" +
                 (s.name.name.empty() ? "" : "today " + s.path + ": ") + s.about.words +
                 (s.about.rank > 0 ? ", likely the CPU" : "") +
                 (s.name.name.empty() ? "; no lasting name: " + s.name.problem : "") + ")";
     }
-    const machine_sensor *cpu = best_cpu(sensors);
-    return string("This machine's sensors, in names that last across reboots, ") +
-           (cpu != nullptr ? "the likely CPU sensors first:" : "none known to be the CPU's:") +
-           list + "\nTo build for one of them, name it in SENSOR_PATH" +
-           (cpu != nullptr ? ", for instance:\n  cmake -B build '-DSENSOR_PATH=" + cpu->name.name +
-                                 "'\nor give -DSENSOR_PATH=cpu for the first"
-                           : ".");
+    return text + "\nTo build for one of them, name it in SENSOR_PATH" +
+           (cpu == nullptr ? "."
+                           : ", for instance:\n  cmake -B build '-DSENSOR_PATH=" + cpu->name.name +
+                                 "'\nor give -DSENSOR_PATH=cpu for the first");
 }
 
-struct choice {
-    string name;
-    string why; // why this name, in the status line
-    bool picked = false;
-};
-
-// Why a name's file holds no temperature, as a run would judge it; "" where
-// it holds one, and `unreadable` where it cannot be read now.  A folder, a
-// FIFO or a device is refused unopened, so that configure never blocks.
+// Why a file holds no temperature, as a run would judge it; "" where it
+// holds one, and `unreadable` says why it cannot be read now.  Only a
+// regular file is opened, so that configure never waits on a FIFO.
 string temperature_problem(const string &path, string *unreadable) {
     struct stat status {};
-    if (stat((root + path).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (stat((root + path).c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
         return S_ISDIR(status.st_mode) ? "is a folder, not a sensor file"
-               : S_ISFIFO(status.st_mode)
-                   ? "is a FIFO, not a sensor file: configure would wait on it"
-               : status.st_mode != 0 ? "is a device or a socket, not a sensor file"
-                                     : "";
+                                       : "is a FIFO, a socket or a device, not a sensor file";
     }
     sensor_text text{};
     const char *reason = read_sensor_text((root + path).c_str(), &text);
@@ -525,27 +433,31 @@ string temperature_problem(const string &path, string *unreadable) {
                : "holds '" + shown + "', not a temperature in millidegrees";
 }
 
+struct choice {
+    string name;
+    string why; // why this name, in the status line
+    bool picked;
+};
+
 // SENSOR_PATH=cpu: the best likely CPU sensor, or zone 7 as it is today.
 int pick_cpu(const std::vector<machine_sensor> &sensors, choice *c) {
-    c->picked = true;
     if (const machine_sensor *cpu = best_cpu(sensors)) {
-        c->name = cpu->name.name;
-        c->why = "picked for SENSOR_PATH=cpu: " + cpu->about.why;
         const auto as_good = std::count_if(sensors.begin(), sensors.end(), [&](const auto &s) {
             return s.about.rank == cpu->about.rank && !s.name.name.empty();
         });
+        *c = {cpu->name.name, "picked for SENSOR_PATH=cpu: " + cpu->about.why, true};
         if (as_good > 1 && cpu->about.rank != 4) {
             c->why += ", the first of " + std::to_string(as_good) +
-                      " as good (one for each "
-                      "package, or die)";
+                      " as good (one for each package, or die)";
         }
         return EXIT_SUCCESS;
     }
     for (const machine_sensor &s : sensors) {
         if (s.path == default_sensor && !s.name.name.empty()) {
-            c->name = s.name.name;
-            c->why = "taken for SENSOR_PATH=cpu as thermal zone 7 is today, since no sensor here "
-                     "is known to be the CPU's";
+            *c = {s.name.name,
+                  "taken for SENSOR_PATH=cpu as thermal zone 7 is today, since no sensor here is "
+                  "known to be the CPU's",
+                  true};
             return EXIT_SUCCESS;
         }
     }
@@ -554,94 +466,79 @@ int pick_cpu(const std::vector<machine_sensor> &sensors, choice *c) {
                 advice(sensors));
 }
 
-// A name given by hand: a path is built as the lasting name of where it
-// leads, when that is a numbered sysfs entry; a form as the best lasting
-// name of the sensor it finds, with its input's label.
+// A name given by hand: a path that leads to a numbered sysfs entry, and a
+// form, are built as the best lasting name of the sensor they find.
 int choose_given(const std::vector<machine_sensor> &sensors, const string &setting, choice *c) {
     if (const char *problem = form_problem(setting.c_str())) {
         return stop("SENSOR_PATH=" + setting + ": " + problem +
                     ".  Name the sensor file from /, or by what lasts, as doc/sensors.md shows, "
                     "or give -DSENSOR_PATH=cpu to pick this machine's CPU sensor.");
     }
-    c->name = setting;
+    *c = {setting, "", false};
+    const bool path = kind_of(setting.c_str()) == sensor_kind::file;
+    answer found = answer::none;
     string resolved;
     string why;
-    if (kind_of(setting.c_str()) == sensor_kind::file) {
-        if (!resolve(setting, &resolved, &why)) {
-            return stop("SENSOR_PATH=" + setting + " cannot be resolved: " + why + ".");
-        }
-        if (!is_numbered_path(resolved.c_str())) {
-            c->name = starts_with(resolved, "/sys/") ? resolved : setting;
-            return EXIT_SUCCESS;
-        }
-        struct stat status {};
-        if (stat((root + resolved).c_str(), &status) != 0) {
-            return stop("SENSOR_PATH=" + setting +
-                        " does not exist on this machine, and its number could name another "
-                        "sensor after any boot: configure cannot tell which sensor it is meant to "
-                        "be.  " +
-                        advice(sensors));
-        }
-    } else {
-        answer found = answer::none;
-        resolved = locate(setting, &found, &why);
-        if (found == answer::several) {
-            return stop("SENSOR_PATH=" + setting + " answers to more than one sensor here, and " +
-                        "a run would refuse it: " + why + ".  " + advice(sensors));
-        }
-        if (resolved.empty()) {
-            return EXIT_SUCCESS; // not on this machine: check_today warns
-        }
+    if (path && !resolve(setting, &resolved, &why)) {
+        return stop("SENSOR_PATH=" + setting + " cannot be resolved: " + why + ".");
+    }
+    if (path && !is_numbered_path(resolved.c_str())) {
+        c->name = starts_with(resolved, "/sys/") ? resolved : setting;
+        return EXIT_SUCCESS;
+    }
+    struct stat status {};
+    if (path && stat((root + resolved).c_str(), &status) != 0) {
+        return stop("SENSOR_PATH=" + setting +
+                    " does not exist on this machine, and its number could name another sensor "
+                    "after any boot: configure cannot tell which sensor it is meant to be.  " +
+                    advice(sensors));
+    }
+    if (!path && (resolved = locate(setting, &found, &why)).empty()) {
+        return EXIT_SUCCESS; // checked with what it stands for today
     }
     string unreadable;
-    if (const string problem = temperature_problem(resolved, &unreadable); !problem.empty()) {
-        return stop("SENSOR_PATH=" + setting + " " + problem + " (" + describe(resolved).words +
-                    ").  " + advice(sensors));
-    }
+    const string problem = temperature_problem(resolved, &unreadable);
     const lasting_name name = lasting_name_of(resolved);
-    if (name.name.empty()) {
-        return stop("SENSOR_PATH=" + setting + " has no name that lasts across reboots: " +
-                    name.problem + ".  " + advice(sensors));
+    if (!problem.empty() || name.name.empty()) {
+        return stop("SENSOR_PATH=" + setting + " " +
+                    (problem.empty() ? "has no name that lasts across reboots: " + name.problem
+                                     : problem + " (" + describe(resolved).words + ")") +
+                    ".  " + advice(sensors));
     }
+    const size_t form = form_length(setting.c_str());
     c->name = name.name;
-    if (form_length(name.name.c_str()) != form_length(setting.c_str()) ||
-        name.name.compare(0, form_length(setting.c_str()), setting, 0,
-                          form_length(setting.c_str())) != 0) {
+    if (name.name.compare(0, form_length(name.name.c_str()), setting, 0, form) != 0) {
         c->why = "built as " + name.name + ", since " + setting +
-                 (kind_of(setting.c_str()) == sensor_kind::file
-                      ? " is numbered, and its number can pass to another sensor at any boot"
-                      : " names it by type or name alone, and a twin in its place would be read");
+                 (path ? " is numbered, and its number can pass to another sensor at any boot"
+                       : " names it by type or name alone, and a twin in its place would be read");
     }
     return EXIT_SUCCESS;
 }
 
-// What a whole name reads after a reboot, for the manual page and the
+// What a run of the name reads after a reboot, for the manual page and the
 // package.
 string after_boot(const string &name) {
-    const string label = label_of(name.c_str());
-    const string with_label = label.empty() ? "" : ", whose label still says " + label;
-    switch (kind_of(name.c_str())) {
-    case sensor_kind::zone_type:
-        return "the one thermal zone of type " + name.substr(13) +
-               ", whatever its number.  Where there is none, or more than one, it fails, naming "
-               "them.  Were its zone gone and another of that type in its place, it would read "
-               "that one";
-    case sensor_kind::chip_name:
-        return "the input of the one hwmon chip named in " +
-               name.substr(0, form_length(name.c_str())) + with_label +
-               ", whatever its number.  Where there is none, or more than one, it fails, naming "
-               "them.  Were its chip gone and another such in its place, it would read that one";
-    case sensor_kind::device:
-        return "the input of the one chip in its device's folder" + with_label +
-               ", whatever numbers the kernel gives it (each `*`).  Where the device has no chip "
-               "(its driver not loaded), or more than one, it fails";
-    case sensor_kind::file:
-        break;
+    const sensor_kind kind = kind_of(name.c_str());
+    const string label = *label_of(name.c_str()) == '\0'
+                             ? ""
+                             : ", whose label still says " + string(label_of(name.c_str()));
+    const string what = kind == sensor_kind::zone_type
+                            ? "the one thermal zone of type " + name.substr(span(zone_prefix))
+                        : kind == sensor_kind::chip_name
+                            ? "the input of the one hwmon chip it names" + label
+                            : "the input of the one chip in its device's folder" + label;
+    if (kind == sensor_kind::file) {
+        return name == default_sensor ? "thermal zone 7 by its number, whichever sensor the "
+                                        "kernel gives that number at a boot"
+                                      : "the file as it is named, which can go missing, but not "
+                                        "pass to another sensor";
     }
-    return name == default_sensor ? "thermal zone 7 by its number, whichever sensor the kernel "
-                                    "gives that number at a boot"
-                                  : "the file as it is named, which can go missing, but not pass "
-                                    "to another sensor";
+    return what +
+           ", whatever numbers the kernel gives it.  Where there is none, or more than "
+           "one, it fails, naming them" +
+           (kind == sensor_kind::device ? ""
+                                        : ".  Were it gone and a twin in its place, it would "
+                                          "read the twin");
 }
 
 // What the chosen name stands for today, checked as a run would read it,
@@ -655,30 +552,27 @@ int check_today(const std::vector<machine_sensor> &sensors, const string &settin
         return stop("SENSOR_PATH=" + setting + " answers to more than one sensor here, and a " +
                     "run would refuse it: " + why + ".  " + advice(sensors));
     }
-    const machine_sensor *cpu = best_cpu(sensors);
     const description about = describe(today);
     const string shown = starts_with(today, "/sys/") ? class_path(today) : c.name;
     string status = "zone-temp: reads " + c.name;
+    string unreadable;
     if (today.empty()) {
         warn("zone-temp builds for " + c.name + ", which is not on this machine (" + why +
              "): a run here reports it missing.  " + advice(sensors));
+    } else if (const string problem = temperature_problem(today, &unreadable); !problem.empty()) {
+        return stop("SENSOR_PATH=" + setting + " " + problem + " (" + about.words + ").  " +
+                    advice(sensors));
     } else {
-        string unreadable;
-        if (const string problem = temperature_problem(today, &unreadable); !problem.empty()) {
-            return stop("SENSOR_PATH=" + setting + " " + problem + " (" + about.words + ").  " +
-                        advice(sensors));
-        }
-        if (!unreadable.empty()) {
-            warn("The sensor file " + shown + " cannot be read now: " + unreadable +
-                 ".  zone-temp builds for it all the same, and reports that reason whenever a "
-                 "run cannot read it.");
-        }
         status += " (" + (shown == c.name ? "" : "today " + shown + ": ") + about.words +
                   (about.rank > 0 ? ", likely the CPU" : "") + ")";
     }
-    if (!c.why.empty()) {
-        status += ", " + c.why;
+    if (!unreadable.empty()) {
+        warn("The sensor file " + shown + " cannot be read now: " + unreadable +
+             ".  zone-temp builds for it all the same, and reports that reason whenever a run "
+             "cannot read it.");
     }
+    status += c.why.empty() ? "" : ", " + c.why;
+    const machine_sensor *cpu = best_cpu(sensors);
     if (setting.empty()) {
         status += ", the default: thermal zone 7 by its number, which can pass to another sensor "
                   "at a boot; -DSENSOR_PATH=cpu builds for this machine's CPU sensor";
@@ -694,12 +588,12 @@ int check_today(const std::vector<machine_sensor> &sensors, const string &settin
     const string what = is_zone_temp(leads_to) || kind == sensor_kind::zone_type ? "thermal_zone"
                         : is_chip_input(leads_to) || kind != sensor_kind::file   ? "hwmon_sensor"
                                                                                  : "sensor_file";
-    const bool written =
-        write_answer("status", status) && write_answer("today", today.empty() ? "" : shown) &&
-        write_answer("name", c.name) && write_answer("picked", c.picked ? "yes" : "no") &&
-        write_answer("cpu", about.rank > 0 ? "yes" : "no") && write_answer("kind", what) &&
-        write_answer("after", after_boot(c.name));
-    return written ? EXIT_SUCCESS : EXIT_FAILURE;
+    return write_answer("status", status) && write_answer("today", today.empty() ? "" : shown) &&
+                   write_answer("name", c.name) && write_answer("picked", c.picked ? "cpu" : "") &&
+                   write_answer("cpu", about.rank > 0 ? "yes" : "no") &&
+                   write_answer("kind", what) && write_answer("after", after_boot(c.name))
+               ? EXIT_SUCCESS
+               : EXIT_FAILURE;
 }
 
 } // namespace
@@ -714,22 +608,19 @@ int main(int argc, char **argv) {
     real_root = root.empty() || realpath(root.c_str(), buffer) == nullptr ? "" : buffer;
     out_folder = argv[5];
     const string setting = argv[2];
+    const bool picked = strcmp(argv[4], "cpu") == 0;
     const std::vector<machine_sensor> sensors = survey();
-    choice c;
+    choice c{default_sensor, "", false};
     int status = EXIT_SUCCESS;
-    if (setting.empty()) {
-        c.name = default_sensor;
-    } else if (setting == "cpu") {
+    if (setting == "cpu") {
         status = pick_cpu(sensors, &c);
-    } else if (setting == argv[3]) {
+    } else if (!setting.empty() && setting == argv[3]) {
         // What this tree built: exactly that, or refused; never a label or
         // a name that today's machine would give.
         c = {setting,
-             strcmp(argv[4], "cpu") == 0 ? "picked for SENSOR_PATH=cpu by an earlier "
-                                           "configure of this tree"
-                                         : "",
-             strcmp(argv[4], "cpu") == 0};
-    } else {
+             picked ? "picked for SENSOR_PATH=cpu by an earlier configure of this tree" : "",
+             picked};
+    } else if (!setting.empty()) {
         status = choose_given(sensors, setting, &c);
     }
     return status == EXIT_SUCCESS ? check_today(sensors, setting, c) : status;

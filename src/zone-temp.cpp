@@ -18,7 +18,8 @@ static_assert(form_problem(sensor.name) == nullptr,
               "SENSOR_PATH is no sensor zone-temp can read: name a file from /, or a lasting form "
               "(thermal-zone:TYPE, hwmon-chip:NAME/tempN_input, or a device's folder with hwmon*), "
               "as doc/sensors.md shows");
-static_assert(!is_numbered_path(sensor.name) || same_text(sensor.name, default_sensor),
+static_assert(!is_numbered_path(sensor.name) || (span(sensor.name) == span(default_sensor) &&
+                                                 has_prefix(sensor.name, default_sensor)),
               "SENSOR_PATH names a sensor by a number the kernel hands out anew at each boot, and "
               "a cross build cannot see where it leads: name it by what lasts (thermal-zone:TYPE, "
               "hwmon-chip:NAME/tempN_input, or a device's folder with hwmon*), as doc/sensors.md "
@@ -96,7 +97,7 @@ int main() {
     if constexpr (sensor_needs_lookup) {
         char why[320];
         const lookup_result lookup = locate_sensor(sensor, found, why, sizeof why);
-        if (lookup.found != answer::one || lookup.reason != nullptr) {
+        if (lookup.found != answer::one) {
             return fail(sensor.name, lookup.reason);
         }
         path = found;

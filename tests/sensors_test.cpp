@@ -245,7 +245,7 @@ TEST_F(Sensors, ChecksTheNameATreeBuiltExactly) {
     write_file(k10temp + "/hwmon/hwmon1/temp1_label", "Tctl\n");
     const answers picked = ask(coretemp_built, coretemp_built, "cpu");
     expect_built_as(picked, coretemp_built);
-    EXPECT_EQ(picked.picked, "yes");
+    EXPECT_EQ(picked.picked, "cpu");
     EXPECT_TRUE(says(picked.status, "picked for SENSOR_PATH=cpu by an earlier configure"))
         << picked.status;
 }
@@ -292,7 +292,7 @@ TEST_F(Sensors, RefusesWhatHoldsNoTemperatureAndNeverBlocks) {
         const char *setting;
         const char *words;
     } cases[] = {
-        {"/opt/fifo", "SENSOR_PATH=/opt/fifo is a FIFO, not a sensor file"},
+        {"/opt/fifo", "SENSOR_PATH=/opt/fifo is a FIFO, a socket or a device, not a sensor file"},
         {"/opt/zero", "SENSOR_PATH=/opt/zero holds '47\\000250', not a temperature"},
         {"/opt/huge", "SENSOR_PATH=/opt/huge holds 99999999999, out of the range"},
         {"/opt/empty", "SENSOR_PATH=/opt/empty is empty, not a temperature"},
@@ -360,7 +360,7 @@ TEST_F(Sensors, PicksTheCpuSensorOfMoreMachines) {
         const answers a = ask("cpu");
         expect_built_as(a, c.picked);
         EXPECT_EQ(a.cpu, "yes");
-        EXPECT_EQ(a.picked, "yes");
+        EXPECT_EQ(a.picked, "cpu");
         EXPECT_TRUE(says(a.status, "picked for SENSOR_PATH=cpu: ")) << a.status;
     }
     // Ten cores and no package sensor: Core 0, not the input whose number
