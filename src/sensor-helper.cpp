@@ -348,17 +348,8 @@ struct machine_sensor {
 };
 
 std::vector<machine_sensor> survey() {
-    strings paths;
-    for (const string &zone : entries("/sys/class/thermal")) {
-        paths.push_back("/sys/class/thermal/" + zone + "/temp");
-    }
-    for (const string &chip : entries("/sys/class/hwmon")) {
-        for (const string &input : entries("/sys/class/hwmon/" + chip)) {
-            paths.push_back("/sys/class/hwmon/" + chip + "/" + input);
-        }
-    }
     std::vector<machine_sensor> sensors;
-    for (const string &path : paths) {
+    auto add = [&](const string &path) {
         string resolved;
         string why;
         struct stat status {};
@@ -366,6 +357,14 @@ std::vector<machine_sensor> survey() {
             stat((root + resolved).c_str(), &status) == 0 &&
             (is_zone_temp(path) || zones_of_chip(folder_of(resolved)).empty())) {
             sensors.push_back({path, describe(resolved), lasting_name_of(resolved)});
+        }
+    };
+    for (const string &zone : entries("/sys/class/thermal")) {
+        add("/sys/class/thermal/" + zone + "/temp");
+    }
+    for (const string &chip : entries("/sys/class/hwmon")) {
+        for (const string &input : entries("/sys/class/hwmon/" + chip)) {
+            add("/sys/class/hwmon/" + chip + "/" + input);
         }
     }
     std::stable_sort(sensors.begin(), sensors.end(), [](const auto &a, const auto &b) {
@@ -452,14 +451,15 @@ int pick_cpu(const std::vector<machine_sensor> &sensors, choice *c) {
         }
         return EXIT_SUCCESS;
     }
-    for (const machine_sensor &s : sensors) {
-        if (s.path == default_sensor && !s.name.name.empty()) {
-            *c = {s.name.name,
-                  "taken for SENSOR_PATH=cpu as thermal zone 7 is today, since no sensor here is "
-                  "known to be the CPU's",
-                  true};
-            return EXIT_SUCCESS;
-        }
+    const auto zone7 = std::find_if(sensors.begin(), sensors.end(), [](const auto &s) {
+        return s.path == default_sensor && !s.name.name.empty();
+    });
+    if (zone7 != sensors.end()) {
+        *c = {zone7->name.name,
+              "taken for SENSOR_PATH=cpu as thermal zone 7 is today, since no sensor here is "
+              "known to be the CPU's",
+              true};
+        return EXIT_SUCCESS;
     }
     return stop("SENSOR_PATH=cpu: configure finds no likely CPU sensor here, and no thermal zone "
                 "7 with a lasting name.  " +
@@ -556,10 +556,14 @@ int check_today(const std::vector<machine_sensor> &sensors, const string &settin
     const string shown = starts_with(today, "/sys/") ? class_path(today) : c.name;
     string status = "zone-temp: reads " + c.name;
     string unreadable;
+    string problem;
+    if (!today.empty()) {
+        problem = temperature_problem(today, &unreadable);
+    }
     if (today.empty()) {
         warn("zone-temp builds for " + c.name + ", which is not on this machine (" + why +
              "): a run here reports it missing.  " + advice(sensors));
-    } else if (const string problem = temperature_problem(today, &unreadable); !problem.empty()) {
+    } else if (!problem.empty()) {
         return stop("SENSOR_PATH=" + setting + " " + problem + " (" + about.words + ").  " +
                     advice(sensors));
     } else {

@@ -38,8 +38,9 @@ alignas(16) unsigned char arena[ZONE_TEMP_ARENA_BYTES];
 size_t arena_used = 0;
 } // namespace
 
+// Each block is at least 16 bytes, so that no two share an address.
 extern "C" void *malloc(size_t size) {
-    const size_t rounded = (size + 15) & ~static_cast<size_t>(15);
+    const size_t rounded = (size + 16) & ~static_cast<size_t>(15);
     if (rounded < size || rounded > sizeof arena - arena_used) {
         errno = ENOMEM;
         return nullptr;
@@ -49,20 +50,22 @@ extern "C" void *malloc(size_t size) {
     return block;
 }
 
+// The arena is zero, and never reused.
 extern "C" void *calloc(size_t count, size_t size) {
-    if (size != 0 && count > static_cast<size_t>(-1) / size) {
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes)) {
         errno = ENOMEM;
         return nullptr;
     }
-    return malloc(count * size); // the arena is zero and never reused
+    return malloc(bytes);
 }
 
-extern "C" void *realloc(void *, size_t) {
+extern "C" void *realloc(void * /*block*/, size_t /*size*/) {
     errno = ENOMEM;
     return nullptr;
 }
 
-extern "C" void free(void *) {
+extern "C" void free(void * /*block*/) {
 }
 #endif
 
