@@ -1,27 +1,19 @@
 # SPDX-License-Identifier: MIT
-# CI's jobs, one test each, which .ci/run runs with ctest in this folder: in
-# parallel, the longest first by COST (seconds on two cores), each with the
-# time limit .ci/run gives.  A job is `.ci/run job FUNCTION ARGS...`.
-#
+# CI's jobs, one test each, which .ci/run runs with ctest in this folder.
+# job(NAME COST FUNCTION ARGS...) is `.ci/run job FUNCTION ARGS...`, a
+# function of .ci/run or a check script, run from the source folder, taking
+# COST seconds on two cores (0: a short one); the longest start first.
 # build_job NAME SET-UP TESTS CHECKS -- CONFIGURE-ARGUMENTS...
 #   SET-UP  how configure, build and tests run (.ci/setup)
-#   TESTS   all, or the labels to run as a ctest -L expression (readout,
-#           build, configure, install); /100 runs a tenth of the generated
-#           cases, for slow runs under qemu or the sanitizers
-#   CHECKS  after the tests, comma-separated: link=LINK (what configure
-#           chose), deb or deb=ARCH (the Debian package, tests/check-package,
-#           installed and removed in a dpkg root of its own), run or
-#           run=EMULATOR (the package's binary against a zone 7, under
-#           qemu-user with its options, colon-separated), emulated (ctest
-#           runs the test program through the toolchain file's emulator),
-#           tidy (clang-tidy and cppcheck)
-# rerun_job SET-UP TESTS SKIPPED...
-#   the default build's suite again in a set-up that takes something away:
-#   there exactly the tests named skip, each saying why
-
-# job(NAME COST FUNCTION ARGS...): the job `.ci/run job FUNCTION ARGS...`
-# (a function of .ci/run or a check script, run from the source folder),
-# expected to take COST seconds on two cores (0: a short one).
+#   TESTS   all, or labels as for ctest -L; /100 runs a tenth of the
+#           generated cases, for runs under qemu or the sanitizers
+#   CHECKS  link=LINK (what configure chose), deb or deb=ARCH
+#           (tests/check-package), run or run=EMULATOR (the package's
+#           binary, under qemu-user with its options, colon-separated),
+#           emulated (the test program runs under the toolchain's
+#           emulator), tidy (tests/check-tidy)
+# rerun_job SET-UP TESTS SKIPPED...: the default build's suite again in a
+#   set-up that takes something away; exactly the tests named skip.
 function(job name cost)
     add_test(${name} /bin/bash run job ${ARGN})
     set_tests_properties(${name} PROPERTIES COST ${cost})
@@ -92,7 +84,7 @@ set_tests_properties(default-rootless default-unshare-refused default-no-unshare
 
 # Checks that are not a build of the table.
 job(formatting 0 formatting_job)
-job(dist 0 dist_job)
+job(dist 0 tests/check-archive . .ci/work/dist)
 set_tests_properties(dist PROPERTIES FIXTURES_SETUP archive)
 job(toolchain-no-static 49 tests/check-toolchain no-static .)
 job(toolchain-musl-prefix 46 tests/check-toolchain musl-prefix .)
@@ -103,7 +95,7 @@ job(reproducible 0 tests/check-reproducible .)
 job(reproducible-debug 0 tests/check-reproducible . --packager-map
     -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 job(debugger 0 tests/check-debugger .)
-job(user-after-root 51 user_after_root_job)
+job(user-after-root 51 tests/check-user-after-root .)
 # CI itself ends at once when told to, leaving nothing running.
 job(ci-stops-when-told 0 tests/check-ci-stops .)
 job(arch 93 arch_job)

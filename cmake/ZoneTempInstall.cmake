@@ -1,21 +1,12 @@
 # SPDX-License-Identifier: MIT
 #
 # What `cmake --install` puts in place, and so what every package holds:
-#
-# - bin/zone-temp, and share/man/man1/zone-temp.1.gz, compressed as Debian
-#   policy wants and man reads directly;
-# - the upstream doc files, as ZONE_TEMP_DOC_FILES says, one value for each
-#   way distributions lay them out:
-#     debian    share/doc/zone-temp/copyright (Debian's machine-readable
-#               form, which also covers the C library a static build
-#               carries) and changelog.gz: the Debian package, and the
-#               default for `cmake --install`;
-#     licenses  share/licenses/zone-temp/LICENSE, where Arch and the RPM
-#               distributions keep a package's licence;
-#     none      nothing, for packaging tools that install their own
-#               (debhelper's dh_installdocs, for instance).
-# - Folder modes: 0755, whatever the umask of whoever installs.  The same
-#   list is handed to cpack (ZoneTempCPackModes) for the folders it makes.
+# bin/zone-temp, share/man/man1/zone-temp.1.gz, and the doc files that
+# ZONE_TEMP_DOC_FILES names: debian (share/doc/zone-temp/copyright, Debian's
+# machine-readable form, which covers the C library a static build carries,
+# and changelog.gz; the default), licenses (share/licenses/zone-temp/LICENSE,
+# for Arch and the RPM distributions) or none (for tools that install their
+# own).  Folders are 0755 whatever the umask, as cpack's (ZoneTempCPackModes).
 
 set(ZONE_TEMP_DOC_FILES debian CACHE STRING
     "Upstream doc files to install: debian (copyright, changelog.gz), licenses (LICENSE) or none")

@@ -1,29 +1,19 @@
 # SPDX-License-Identifier: MIT
 #
-# Chooses how zone-temp links its C library, by trying it.  A panel starts
-# the command every few seconds, so start-up is nearly all it costs, and most
-# of that is the C library's own:
-#   musl-static-pie  musl, static and position independent: a few thousand
-#                    instructions, and the kernel still randomises its place;
-#   glibc-dynamic,   the compiler's own C library, linked dynamically, for
-#   musl-dynamic     distributions that forbid static binaries.
-#
-# ZONE_TEMP_C_LIBRARY is auto (the musl static PIE where it links, else the
-# compiler's own dynamic link) or one of those; a packager names one, so the
-# build never depends on what happens to be installed.  musl is the
-# compiler's own, or lies beside glibc: at ZONE_TEMP_MUSL_PREFIX (include/,
-# lib/), else in Debian's multiarch folder for the compiler's triplet (-gnu
-# made -musl), Arch's /usr/lib/musl or /usr/local/musl.
-#
-# Every configure compiles and links each candidate as a probe and reads its
-# ELF headers (ZoneTempElf); nothing comes from the compiler's name or an
-# earlier configure.  An explicit choice that does not link stops configure,
-# with the linker's first error and advice that fits it.
-#
+# Chooses how zone-temp links its C library, by trying it: a run's cost is
+# nearly all start-up, most of it the C library's.  ZONE_TEMP_C_LIBRARY is
+# auto (the musl static PIE where it links, else the compiler's own dynamic
+# link) or one of: musl-static-pie (a few thousand instructions, and the
+# kernel still randomises its place), glibc-dynamic or musl-dynamic (for
+# distributions that forbid static binaries).  musl is the compiler's own, or
+# lies beside glibc: at ZONE_TEMP_MUSL_PREFIX (include/, lib/), else in
+# Debian's multiarch folder for the compiler's triplet (-gnu made -musl),
+# Arch's /usr/lib/musl or /usr/local/musl.  Every configure links each
+# candidate as a probe and reads its ELF headers (ZoneTempElf); an explicit
+# choice that does not link stops configure, with the linker's error.
 # Results: ZONE_TEMP_LINK, ZONE_TEMP_LINK_LIBC (musl or glibc),
-# ZONE_TEMP_LIBC_ARCHIVE (the libc.a a static build carries, for Built-Using),
-# ZONE_TEMP_READELF, ZONE_TEMP_ELF_CLASS and _MACHINE (what the compiler
-# makes, read from the probe), and the INTERFACE library zone-temp-libc that
+# ZONE_TEMP_LIBC_ARCHIVE (for Built-Using), ZONE_TEMP_READELF,
+# ZONE_TEMP_ELF_CLASS and _MACHINE, and zone-temp-libc, the INTERFACE library
 # every build of the command links.
 
 include(ZoneTempElf)

@@ -1,17 +1,11 @@
 # SPDX-License-Identifier: MIT
 #
 # The Debian package, made by cpack -G DEB from the components "zone-temp"
-# and "debian" (so cpack never writes the install_manifest.txt that
-# `uninstall` reads): the command, its manual page, the copyright file and
-# changelog, and a static build's lintian override.  Its architecture is the
-# target's, from dpkg-architecture; Built-Using names the package of the
-# libc.a a static build carries; its date is SOURCE_DATE_EPOCH or that of
-# doc/changelog's latest entry.  Without dpkg-dev (Arch, Fedora) configure
-# goes on, and cpack stops a .deb, saying what to install.
-#
-# zone-temp.build-info, in the build tree, tells a packager who does not use
-# cpack (debhelper, makepkg, rpmbuild) what this build is, as lines of
-# KEY='value' that sh reads.
+# and "debian" (so that cpack never writes the install_manifest.txt that
+# `uninstall` reads), for the target's architecture, with Built-Using for a
+# static build and the date of doc/changelog's latest entry.  Without
+# dpkg-dev, cpack stops a .deb, saying what to install.  zone-temp.build-info
+# tells other packaging tools what this build is, as KEY='value' lines.
 
 set(ZONE_TEMP_MAINTAINER "zone-temp maintainers <maintainers@zone-temp.invalid>" CACHE STRING
     "Maintainer field of the Debian package")
