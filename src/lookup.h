@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Finding the file a sensor's lasting name stands for in this boot.  The
-// kernel numbers zones, hwmon chips and NVMe controllers in the order their
-// drivers register, which can change at any boot, so a build names its
-// sensor by what lasts (doc/sensors.md):
-//   a path                       the file, as written (the default, zone 7);
-//   /sys/devices/.../hwmon*/...  a device's folder, each `PREFIX*` the one
-//                                entry PREFIXN there;
-//   thermal-zone:TYPE            the one thermal zone of that type;
-//   hwmon-chip:NAME/tempN_input  that input of the one hwmon chip so named.
-// The name of a chip's input ends in `=LABEL` where the input had a label,
-// and a run reads it only where tempN_label still says so: a Super I/O
-// chip's firmware can move a source to another input.  None, or more than
-// one, fails, naming what was found.  Nothing is allocated: folders are
-// listed with getdents64 into the stack, and attributes opened relative to
-// them, so that the kernel walks no path twice.
+// kernel numbers zones, hwmon chips and NVMe controllers anew at a boot, so a
+// build names its sensor by what lasts (doc/sensors.md): a path, read as
+// written; a device's folder, each `hwmon*` or `nvme*` the one entry there;
+// thermal-zone:TYPE; hwmon-chip:NAME/tempN_input.  A chip's input ends in
+// `=LABEL` where it had a label, and a run reads it only where tempN_label
+// still says so: a Super I/O chip's firmware can move a source to another
+// input.  None, or more than one, fails, naming what was found.  Nothing is
+// allocated: folders are listed with getdents64 into the stack, and their
+// attributes opened relative to them, so that no path is walked twice.
 #pragma once
 
 #include "reading.h"
@@ -280,9 +275,15 @@ lookup_result find_entry(char *path, const char *prefix, Matches matches, const 
 // exactly `want`.
 inline bool entry_attribute_is(int folder, const char *name, const char *file, const char *want) {
     char relative[256 + 256];
-    const int length = snprintf(relative, sizeof relative, "%s/%s", name, file);
-    return length > 0 && static_cast<size_t>(length) < sizeof relative &&
-           attribute_is(folder, relative, want);
+    const size_t name_length = strlen(name);
+    const size_t file_length = strlen(file);
+    if (name_length + 1 + file_length >= sizeof relative) {
+        return false;
+    }
+    memcpy(relative, name, name_length);
+    relative[name_length] = '/';
+    memcpy(relative + name_length + 1, file, file_length + 1);
+    return attribute_is(folder, relative, want);
 }
 
 // The one thermal zone of the form's type, or hwmon chip of its name (and
