@@ -13,8 +13,7 @@
 set(SENSOR_PATH "" CACHE STRING
     "Sensor the command reads: empty for thermal zone 7, a lasting name (doc/sensors.md), a path, or cpu to pick this machine's CPU sensor")
 if(SENSOR_PATH MATCHES ";")
-    message(FATAL_ERROR "SENSOR_PATH=${SENSOR_PATH}: a `;` splits CMake's lists, so a path with "
-        "one cannot be built in; name the sensor without it, as doc/sensors.md shows")
+    message(FATAL_ERROR "SENSOR_PATH=${SENSOR_PATH}: a `;` splits CMake's lists, so a path with one cannot be built in")
 endif()
 
 # Writes FILE, the header that names the sensor a build reads and the folder
@@ -29,7 +28,6 @@ function(zone_temp_sensor_header file name root)
         set(literal "")
         foreach(byte IN LISTS bytes)
             math(EXPR value "0x${byte}")
-            # Three octal digits, after a 1 that keeps the leading zeros.
             math(EXPR octal "1000 + ${value} / 64 * 100 + ${value} / 8 % 8 * 10 + ${value} % 8")
             string(SUBSTRING "${octal}" 1 3 octal)
             if(value GREATER 31 AND value LESS 127 AND NOT value MATCHES "^(34|63|92)$")
@@ -44,15 +42,11 @@ function(zone_temp_sensor_header file name root)
     file(WRITE "${file}" "// Written by configure: the sensor this build reads.\n#pragma once\n"
         "#include \"lookup.h\"\nconstexpr sensor_name sensor = {${literals}};\n")
 endfunction()
-
 set(zone_temp_helper_source ${PROJECT_SOURCE_DIR}/src/sensor-helper.cpp)
-set(ZONE_TEMP_SENSOR_PICKED "${ZONE_TEMP_SENSOR_PICKED}" CACHE INTERNAL "cpu, where picked")
-set(ZONE_TEMP_SENSOR_BUILT "${ZONE_TEMP_SENSOR_BUILT}" CACHE INTERNAL "The name built last")
 # The tests' nested configures are handed the outer tree's helper to run.
 set(ZONE_TEMP_SENSOR_HELPER "" CACHE FILEPATH "configure's sensor helper, prebuilt")
 mark_as_advanced(ZONE_TEMP_SENSOR_HELPER)
 set(helper "${ZONE_TEMP_SENSOR_HELPER}")
-set(blind "")
 if(CMAKE_CROSSCOMPILING)
     string(CONCAT blind "zone-temp is cross-compiled for ${CMAKE_SYSTEM_PROCESSOR}, so configure "
         "cannot see the sensors of the machine it will run on")

@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: MIT
-// zone-temp-sensors: configure's helper.  Decides which sensor a native
-// build reads, from SENSOR_PATH and the machine's sensors, and proves each
-// name it builds or advises with the lookup a run makes (lookup.h).
-//
-//   zone-temp-sensors ROOT SETTING BUILT PICKED OUT
-//
-// ROOT stands for / ("/" for this machine); SETTING is SENSOR_PATH; BUILT
-// the name this tree built last, PICKED "cpu" where it was picked for cpu.
-// It answers in files in the folder OUT: name (the whole name to build),
-// picked ("cpu" where it was picked for cpu), cpu (yes or no), kind (thermal_zone, hwmon_sensor or
-// sensor_file), after (what a run reads after a reboot), today (the file it
-// stands for today), status, warning1, warning2, ..., and error, where
-// configure stops (then the status is 1).  Configure builds in what it
-// reads from them as escaped data, never as code.
+// zone-temp-sensors ROOT SETTING BUILT PICKED OUT: configure's helper.  It
+// decides which sensor a native build reads, from SETTING (SENSOR_PATH) and
+// the machine under ROOT ("/" for this one), and proves each name it builds
+// or advises with the run's own lookup (lookup.h).  BUILT is the name this
+// tree built last, PICKED "cpu" where that was picked for cpu.  It answers in
+// files in OUT: name, picked, cpu (yes or no), kind, after (what a run reads
+// after a reboot), today, status, warning1, ..., and error, where configure
+// stops; configure builds in what they say as escaped data.
 
 #include "lookup.h"
 
@@ -317,9 +311,7 @@ const struct {
     {6, "type TCPU", "the zone of Intel's processor thermal device"},
     {7, "type soc-thermal", "the zone the board's device tree names for the SoC"},
     {7, "type package-thermal", "the zone the board's device tree names for the SoC"},
-    {7, "type cpu[-_]thermal", "the zone the board's device tree names for the CPU"},
-    {7, "type cpu[0-9]*[-_]thermal", "the zone the board's device tree names for the CPU"},
-    {7, "type cpu[-_][0-9]*[-_]thermal", "the zone the board's device tree names for the CPU"},
+    {7, "type cpu*[-_]thermal", "the zone the board's device tree names for the CPU"},
 };
 
 description describe(const string &resolved) {
@@ -519,26 +511,20 @@ int choose_given(const std::vector<machine_sensor> &sensors, const string &setti
 // package.
 string after_boot(const string &name) {
     const sensor_kind kind = kind_of(name.c_str());
-    const string label = *label_of(name.c_str()) == '\0'
-                             ? ""
-                             : ", whose label still says " + string(label_of(name.c_str()));
-    const string what = kind == sensor_kind::zone_type
-                            ? "the one thermal zone of type " + name.substr(span(zone_prefix))
-                        : kind == sensor_kind::chip_name
-                            ? "the input of the one hwmon chip it names" + label
-                            : "the input of the one chip in its device's folder" + label;
+    const string label = label_of(name.c_str());
     if (kind == sensor_kind::file) {
         return name == default_sensor ? "thermal zone 7 by its number, whichever sensor the "
                                         "kernel gives that number at a boot"
                                       : "the file as it is named, which can go missing, but not "
                                         "pass to another sensor";
     }
-    return what +
-           ", whatever numbers the kernel gives it.  Where there is none, or more than "
-           "one, it fails, naming them" +
-           (kind == sensor_kind::device ? ""
-                                        : ".  Were it gone and a twin in its place, it would "
-                                          "read the twin");
+    return (kind == sensor_kind::zone_type   ? "the one thermal zone of its type"
+            : kind == sensor_kind::chip_name ? "the input of the one hwmon chip it names"
+                                             : "the input of the one chip in its device's folder") +
+           (label.empty() ? "" : ", whose label still says " + label) +
+           ", whatever numbers the kernel gives it.  Where there is none, or more than one, it "
+           "fails, naming them" +
+           (kind == sensor_kind::device ? "" : ".  A twin in its place after a boot is read");
 }
 
 // What the chosen name stands for today, checked as a run would read it,
@@ -589,15 +575,22 @@ int check_today(const std::vector<machine_sensor> &sensors, const string &settin
              " alone: were it gone at a boot and a twin in its place, a run would read the twin.");
     }
     const string &leads_to = today.empty() ? c.name : today;
-    const string what = is_zone_temp(leads_to) || kind == sensor_kind::zone_type ? "thermal_zone"
-                        : is_chip_input(leads_to) || kind != sensor_kind::file   ? "hwmon_sensor"
-                                                                                 : "sensor_file";
-    return write_answer("status", status) && write_answer("today", today.empty() ? "" : shown) &&
-                   write_answer("name", c.name) && write_answer("picked", c.picked ? "cpu" : "") &&
-                   write_answer("cpu", about.rank > 0 ? "yes" : "no") &&
-                   write_answer("kind", what) && write_answer("after", after_boot(c.name))
-               ? EXIT_SUCCESS
-               : EXIT_FAILURE;
+    const char *what = is_zone_temp(leads_to) || kind == sensor_kind::zone_type ? "thermal_zone"
+                       : is_chip_input(leads_to) || kind != sensor_kind::file   ? "hwmon_sensor"
+                                                                                : "sensor_file";
+    const std::pair<const char *, string> answers[] = {{"status", status},
+                                                       {"today", today.empty() ? "" : shown},
+                                                       {"name", c.name},
+                                                       {"picked", c.picked ? "cpu" : ""},
+                                                       {"kind", what},
+                                                       {"cpu", about.rank > 0 ? "yes" : "no"},
+                                                       {"after", after_boot(c.name)}};
+    for (const auto &[file, text] : answers) {
+        if (!write_answer(file, text)) {
+            return EXIT_FAILURE;
+        }
+    }
+    return EXIT_SUCCESS;
 }
 
 } // namespace

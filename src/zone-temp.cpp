@@ -15,9 +15,7 @@
 #include "zone-temp-sensor.h"
 
 static_assert(form_problem(sensor.name) == nullptr,
-              "SENSOR_PATH is no sensor zone-temp can read: name a file from /, or a lasting form "
-              "(thermal-zone:TYPE, hwmon-chip:NAME/tempN_input, or a device's folder with hwmon*), "
-              "as doc/sensors.md shows");
+              "SENSOR_PATH is no sensor zone-temp can read: name it as doc/sensors.md shows");
 static_assert(!is_numbered_path(sensor.name) || (span(sensor.name) == span(default_sensor) &&
                                                  has_prefix(sensor.name, default_sensor)),
               "SENSOR_PATH names a sensor by a number the kernel hands out anew at each boot, and "
