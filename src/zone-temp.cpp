@@ -36,7 +36,8 @@ alignas(16) unsigned char arena[ZONE_TEMP_ARENA_BYTES];
 size_t arena_used = 0;
 } // namespace
 
-// Each block is at least 16 bytes, so that no two share an address.
+// Each block is rounded up past its size to a multiple of 16 bytes, so that
+// none is empty and each is aligned for any type.
 extern "C" void *malloc(size_t size) {
     const size_t rounded = (size + 16) & ~static_cast<size_t>(15);
     if (rounded < size || rounded > sizeof arena - arena_used) {
@@ -58,7 +59,12 @@ extern "C" void *calloc(size_t count, size_t size) {
     return malloc(bytes);
 }
 
-extern "C" void *realloc(void * /*block*/, size_t /*size*/) {
+// A block's size is not kept, so it cannot grow: that fails as an
+// allocation does, and leaves the block as it was.
+extern "C" void *realloc(void *block, size_t size) {
+    if (block == nullptr) {
+        return malloc(size);
+    }
     errno = ENOMEM;
     return nullptr;
 }
