@@ -61,6 +61,7 @@ extern "C" void *calloc(size_t count, size_t size) {
 
 // A block's size is not kept, so it cannot grow: that fails as an
 // allocation does, and leaves the block as it was.
+// cppcheck-suppress constParameter ; the C library's signature
 extern "C" void *realloc(void *block, size_t size) {
     if (block == nullptr) {
         return malloc(size);
