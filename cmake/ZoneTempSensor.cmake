@@ -1,14 +1,12 @@
 # SPDX-License-Identifier: MIT
 #
-# Decides which sensor the command reads, fixed in the binary: SENSOR_PATH,
-# empty for thermal zone 7 by its number, `cpu` for this machine's CPU
-# sensor, a lasting name or a path (doc/sensors.md).  A native configure runs
-# configure's helper, built from the lookup a run makes: it proves the name
-# with that lookup and answers in files, read here as data.  The whole name
-# stays in SENSOR_PATH, and configuring again checks exactly that.  A cross
-# build cannot see the board: it refuses `cpu`, and its compiler a numbered
-# path.  Results: SENSOR_PATH, ZONE_TEMP_SENSOR and its _PICKED ("cpu" or
-# ""), _CPU, _TODAY, _KIND, _AFTER_BOOT, and zone_temp_sensor_header().
+# Decides the sensor the command reads: SENSOR_PATH, empty for zone 7 by its
+# number, `cpu`, a lasting name or a path (doc/sensors.md).  A native
+# configure runs configure's helper, which proves the name with the run's own
+# lookup and answers in files, read here as data; the whole name stays in
+# SENSOR_PATH, and configuring again checks exactly that.  A cross build
+# refuses `cpu`, and its compiler a numbered path.  Results: SENSOR_PATH,
+# ZONE_TEMP_SENSOR and its _PICKED, _CPU, _TODAY, _KIND and _AFTER_BOOT.
 
 set(SENSOR_PATH "" CACHE STRING
     "Sensor the command reads: empty for thermal zone 7, a lasting name (doc/sensors.md), a path, or cpu to pick this machine's CPU sensor")
@@ -16,12 +14,13 @@ if(SENSOR_PATH MATCHES ";")
     message(FATAL_ERROR "SENSOR_PATH=${SENSOR_PATH}: a `;` splits CMake's lists, so a path with one cannot be built in")
 endif()
 
-# Writes FILE, the header that names the sensor a build reads and the folder
-# that stands for / (the tests' fixture machines): every byte that is not
-# printable ASCII, and every quote, backslash and question mark, as an octal
-# escape, and written with no expansion of any kind.
+# Writes FILE, the header that names a build's sensor and the folder that
+# stands for / (the tests' fixtures): every byte but printable ASCII, and
+# every quote, backslash and question mark, as an octal escape, with no
+# expansion of any kind, and only where it changed, so as to rebuild nothing.
 function(zone_temp_sensor_header file name root)
     set(literals "")
+    set(old "")
     foreach(text name root)
         string(HEX "${${text}}" hex)
         string(REGEX MATCHALL ".." bytes "${hex}")
@@ -30,26 +29,29 @@ function(zone_temp_sensor_header file name root)
             math(EXPR value "0x${byte}")
             math(EXPR octal "1000 + ${value} / 64 * 100 + ${value} / 8 % 8 * 10 + ${value} % 8")
             string(SUBSTRING "${octal}" 1 3 octal)
+            set(octal "\\${octal}")
             if(value GREATER 31 AND value LESS 127 AND NOT value MATCHES "^(34|63|92)$")
                 string(ASCII ${value} octal)
-            else()
-                string(PREPEND octal "\\")
             endif()
             string(APPEND literal "${octal}")
         endforeach()
         string(APPEND literals "\"${literal}\", ")
     endforeach()
-    file(WRITE "${file}" "// Written by configure: the sensor this build reads.\n#pragma once\n"
+    string(CONCAT text "// Written by configure: the sensor this build reads.\n#pragma once\n"
         "#include \"lookup.h\"\nconstexpr sensor_name sensor = {${literals}};\n")
+    if(EXISTS "${file}")
+        file(READ "${file}" old)
+    endif()
+    if(NOT old STREQUAL text)
+        file(WRITE "${file}" "${text}")
+    endif()
 endfunction()
-set(zone_temp_helper_source ${PROJECT_SOURCE_DIR}/src/sensor-helper.cpp)
 # The tests' nested configures are handed the outer tree's helper to run.
 set(ZONE_TEMP_SENSOR_HELPER "" CACHE FILEPATH "configure's sensor helper, prebuilt")
 mark_as_advanced(ZONE_TEMP_SENSOR_HELPER)
 set(helper "${ZONE_TEMP_SENSOR_HELPER}")
 if(CMAKE_CROSSCOMPILING)
-    string(CONCAT blind "zone-temp is cross-compiled for ${CMAKE_SYSTEM_PROCESSOR}, so configure "
-        "cannot see the sensors of the machine it will run on")
+    set(blind "zone-temp is cross-compiled for ${CMAKE_SYSTEM_PROCESSOR}, so configure cannot see the sensors of the machine it will run on")
 elseif(helper STREQUAL "")
     set(helper ${PROJECT_BINARY_DIR}/zone-temp-sensors)
     # A change to the helper configures again, and builds it again.
@@ -59,15 +61,13 @@ elseif(helper STREQUAL "")
         list(APPEND stale OR ${PROJECT_SOURCE_DIR}/src/${source} IS_NEWER_THAN ${helper})
     endforeach()
     if(${stale})
-        # A compiler with no C++ standard library, which the command does
-        # without, leaves configure blind.
+        # A compiler with no C++ library (the command needs none) leaves it blind.
         try_compile(helper_built ${PROJECT_BINARY_DIR}/sensor-helper
-            SOURCES ${zone_temp_helper_source} CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON
-            OUTPUT_VARIABLE log COPY_FILE ${helper})
+            SOURCES ${PROJECT_SOURCE_DIR}/src/sensor-helper.cpp CXX_STANDARD 17
+            CXX_STANDARD_REQUIRED ON OUTPUT_VARIABLE log COPY_FILE ${helper})
         if(NOT helper_built)
             string(REGEX MATCH "[^\n]*(error|cannot find)[^\n]*" error "${log}")
-            string(CONCAT blind "configure's sensor helper does not build with "
-                "${CMAKE_CXX_COMPILER} (${error}), so configure cannot see this machine's sensors")
+            set(blind "configure's sensor helper does not build with ${CMAKE_CXX_COMPILER} (${error}), so configure cannot see this machine's sensors")
         endif()
         unset(helper_built CACHE)
     endif()
