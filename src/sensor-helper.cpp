@@ -550,8 +550,8 @@ int check_today(const std::vector<machine_sensor> &sensors, const string &settin
         warn("zone-temp builds for " + c.name + ", which is not on this machine (" + why +
              "): a run here reports it missing.  " + advice(sensors));
     } else if (!problem.empty()) {
-        return stop("SENSOR_PATH=" + setting + " " + problem + " (" + about.words + ").  " +
-                    advice(sensors));
+        return stop((setting.empty() ? c.name : "SENSOR_PATH=" + setting) + " " + problem + " (" +
+                    about.words + ").  " + advice(sensors));
     } else {
         status += " (" + (shown == c.name ? "" : "today " + shown + ": ") + about.words +
                   (about.rank > 0 ? ", likely the CPU" : "") + ")";
