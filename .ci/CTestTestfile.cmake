@@ -70,13 +70,13 @@ job(packager-dynamic 21 build_job packager-dynamic packager readout|build
 set(namespace_tests DefaultBuild.ReadsTheCompiledInSensorPath
     DefaultBuild.NamesTheCompiledInPathWhenTheZoneIsMissing configure-names-and-lists-sensors
     sensor-found-after-reboot)
-job(default-rootless 0 rerun_job rootless readout|install/100
+job(default-rootless 0 rerun_job rootless readout|install
     Readout.ReportsARefusedSensorFile install-and-uninstall)
-job(default-unshare-refused 0 rerun_job unshare-refused readout|configure/100
+job(default-unshare-refused 0 rerun_job unshare-refused readout|configure
     ${namespace_tests})
-job(default-no-unshare 0 rerun_job no-unshare readout|configure/100
+job(default-no-unshare 0 rerun_job no-unshare readout|configure
     ${namespace_tests})
-job(default-plain-chroot 26 rerun_job plain-chroot readout|configure/100)
+job(default-plain-chroot 26 rerun_job plain-chroot readout|configure)
 job(default-mandoc-man 0 rerun_job mandoc-man build)
 set_tests_properties(default-rootless default-unshare-refused default-no-unshare
     default-plain-chroot default-mandoc-man PROPERTIES
@@ -96,11 +96,6 @@ job(reproducible-debug 0 tests/check-reproducible . --packager-map
     -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 job(debugger 0 tests/check-debugger .)
 job(user-after-root 51 tests/check-user-after-root .)
-# A set-up's rerun, a toolchain's stand-in and the user after root check
-# what differs there: a tenth of the generated cases, as under qemu; the
-# builds of the table run them all.
-set_tests_properties(toolchain-no-static toolchain-musl-prefix user-after-root PROPERTIES
-    ENVIRONMENT ZONE_TEMP_CASES=100)
 # CI itself ends at once when told to, leaving nothing running.
 job(ci-stops-when-told 0 tests/check-ci-stops .)
 job(arch 93 arch_job)
