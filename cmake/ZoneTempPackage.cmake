@@ -61,6 +61,7 @@ if(NOT ZONE_TEMP_SENSOR_PICKED STREQUAL "")
     set(sensor_picked yes)
 endif()
 foreach(fact VERSION=${PROJECT_VERSION} SENSOR_PATH=${ZONE_TEMP_SENSOR}
+        SENSOR_KIND=${ZONE_TEMP_SENSOR_KIND} SENSOR_HINT=${ZONE_TEMP_SENSOR_HINT}
         SENSOR_PICKED=${sensor_picked} SENSOR_CPU=${ZONE_TEMP_SENSOR_CPU}
         SENSOR_TODAY=${ZONE_TEMP_SENSOR_TODAY} SENSOR_AFTER_BOOT=${ZONE_TEMP_SENSOR_AFTER_BOOT}
         LINK=${ZONE_TEMP_LINK} LIBC=${ZONE_TEMP_LINK_LIBC}
@@ -72,7 +73,6 @@ foreach(fact VERSION=${PROJECT_VERSION} SENSOR_PATH=${ZONE_TEMP_SENSOR}
     string(REGEX REPLACE "^[A-Z_]+=" "" value "${fact}")
     zone_temp_fact(facts ZONE_TEMP_${name} "${value}")
 endforeach()
-file(WRITE ${PROJECT_BINARY_DIR}/zone-temp.build-info "${facts}")
 
 # CPack writes no Built-Using field of its own; it writes Source, the name of
 # the source package, as given, so the field follows on the next line.
@@ -88,10 +88,12 @@ if(ZONE_TEMP_DPKG_PARSECHANGELOG)
         -STimestamp OUTPUT_VARIABLE ZONE_TEMP_CHANGELOG_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
         ERROR_QUIET)
 endif()
-# Read by cpack when it packages.
-configure_file(${PROJECT_SOURCE_DIR}/cmake/ZoneTempCPackOptions.cmake.in
-    ${PROJECT_BINARY_DIR}/ZoneTempCPackOptions.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/ZoneTempCPackOptions.cmake)
+# Read by cpack when it packages, with these as CPackConfig.cmake gives them.
+set(CPACK_ZONE_TEMP_CHANGELOG_EPOCH "${ZONE_TEMP_CHANGELOG_EPOCH}")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/ZoneTempCPackOptions.cmake)
+# CPack writes every CPACK_ variable into CPackConfig.cmake as CMake code:
+# this escapes each value there, so that a name or a label is data.
+set(CPACK_VERBATIM_VARIABLES ON)
 
 # Debian's synopsis starts in lower case.
 string(SUBSTRING "${PROJECT_DESCRIPTION}" 0 1 first)
@@ -112,21 +114,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The description's words wrapped within lintian's 80 columns.
 function(zone_temp_wrap variable text)
-    string(REPLACE " " ";" words "${text}")
-    set(lines "")
-    set(line "")
-    foreach(word ${words})
-        string(LENGTH "${line} ${word}" width)
-        if(line STREQUAL "")
-            set(line "${word}")
-        elseif(width GREATER 79)
-            string(APPEND lines "${line}\n")
-            set(line "${word}")
-        else()
-            string(APPEND line " ${word}")
-        endif()
-    endforeach()
-    set(${variable} "${lines}${line}" PARENT_SCOPE)
+    string(REGEX REPLACE "(.{1,79})( |$)" "\\1\n" text "${text}")
+    string(STRIP "${text}" text)
+    set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
 set(sensor_note "")
 if(sensor_picked AND ZONE_TEMP_SENSOR_CPU)
@@ -134,7 +124,11 @@ if(sensor_picked AND ZONE_TEMP_SENSOR_CPU)
 elseif(sensor_picked)
     set(sensor_note ", which configure took as thermal zone 7 of the machine it was built on, where no sensor is known to be the CPU's: this package is for that machine")
 endif()
-zone_temp_wrap(sensor_text "This build reads ${ZONE_TEMP_SENSOR}${sensor_note}, and links ${ZONE_TEMP_LINK}. After a reboot it reads ${ZONE_TEMP_SENSOR_AFTER_BOOT}.")
+# The sensor's name, machine text, stands alone on a line that starts with
+# two spaces, which Debian shows as it is.
+zone_temp_wrap(sensor_text "This build reads the sensor below${sensor_note}, and links ${ZONE_TEMP_LINK}. After a reboot it reads ${ZONE_TEMP_SENSOR_AFTER_BOOT}.")
+zone_temp_fact(facts ZONE_TEMP_PACKAGE_NOTE "${sensor_text}")
+file(WRITE ${PROJECT_BINARY_DIR}/zone-temp.build-info "${facts}")
 # The description of a build that reads WORDS; the RPM spec and the
 # debhelper fixture give the default build's for their tools, and a test
 # compares them.
@@ -143,7 +137,7 @@ function(zone_temp_about variable words)
 endfunction()
 zone_temp_about(about "${ZONE_TEMP_SENSOR_WORDS}")
 zone_temp_wrap(about "${about}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${about}\n.\n${sensor_text}")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${about}\n.\n${sensor_text}\n ${ZONE_TEMP_SENSOR}")
 # A static build needs no shared library; a dynamic one depends on those
 # dpkg-shlibdeps finds.
 if(ZONE_TEMP_LINK MATCHES "-static")

@@ -5,8 +5,9 @@
 # configure runs configure's helper, which proves the name with the run's own
 # lookup and answers in files, read here as data; the whole name stays in
 # SENSOR_PATH, and configuring again checks exactly that.  A cross build
-# refuses `cpu`, and its compiler a numbered path.  Results: SENSOR_PATH,
-# ZONE_TEMP_SENSOR and its _PICKED, _CPU, _TODAY, _KIND and _AFTER_BOOT.
+# refuses `cpu`, and its compiler a name it cannot hold.  Results:
+# SENSOR_PATH, ZONE_TEMP_SENSOR and its _HINT, _PICKED, _CPU, _TODAY, _KIND,
+# and the words for its kind, _WORDS and _AFTER_BOOT.
 
 set(SENSOR_PATH "" CACHE STRING
     "Sensor the command reads: empty for thermal zone 7, a lasting name (doc/sensors.md), a path, or cpu to pick this machine's CPU sensor")
@@ -14,14 +15,14 @@ if(SENSOR_PATH MATCHES ";")
     message(FATAL_ERROR "SENSOR_PATH=${SENSOR_PATH}: a `;` splits CMake's lists, so a path with one cannot be built in")
 endif()
 
-# Writes FILE, the header that names a build's sensor and the folder that
-# stands for / (the tests' fixtures): every byte but printable ASCII, and
+# Writes FILE, the header that names a build's sensor, the folder that
+# stands for / (the tests' fixtures) and an ACPI zone's device: every byte but printable ASCII, and
 # every quote, backslash and question mark, as an octal escape, with no
 # expansion of any kind, and only where it changed, so as to rebuild nothing.
-function(zone_temp_sensor_header file name root)
+function(zone_temp_sensor_header file name root hint)
     set(literals "")
     set(old "")
-    foreach(text name root)
+    foreach(text name root hint)
         string(HEX "${${text}}" hex)
         string(REGEX MATCHALL ".." bytes "${hex}")
         set(literal "")
@@ -73,14 +74,17 @@ elseif(helper STREQUAL "")
     endif()
 endif()
 
+# The default is lookup.h's, where the run takes it from.
+file(STRINGS ${PROJECT_SOURCE_DIR}/src/lookup.h default_sensor
+    REGEX "^constexpr char default_sensor\\[\\] = \"[^\"]*\";$")
+string(REGEX REPLACE ".*= \"([^\"]*)\";$" "\\1" default_sensor "${default_sensor}")
 set(answer_name "${SENSOR_PATH}")
+set(answer_hint "")
 set(answer_cpu no)
-set(answer_kind sensor)
-set(answer_after "the sensor it was built for, as it finds it at each run")
+set(answer_kind unchecked)
 if(SENSOR_PATH STREQUAL "")
-    set(answer_name /sys/class/thermal/thermal_zone7/temp)
-    set(answer_kind thermal_zone)
-    set(answer_after "thermal zone 7 by its number, whichever sensor the kernel gives that number at a boot")
+    set(answer_name "${default_sensor}")
+    set(answer_kind default)
 endif()
 if(blind)
     set(on_board "On that machine, list its sensors with\n  grep . /sys/class/thermal/thermal_zone*/type /sys/class/hwmon/hwmon*/name\nand name the CPU's in SENSOR_PATH by what lasts (doc/sensors.md).")
@@ -116,5 +120,30 @@ set(ZONE_TEMP_SENSOR_PICKED "${answer_picked}" CACHE INTERNAL "")
 set(ZONE_TEMP_SENSOR "${answer_name}")
 set(ZONE_TEMP_SENSOR_CPU ${answer_cpu})
 set(ZONE_TEMP_SENSOR_TODAY "${answer_today}")
+set(ZONE_TEMP_SENSOR_HINT "${answer_hint}")
 set(ZONE_TEMP_SENSOR_KIND ${answer_kind})
-set(ZONE_TEMP_SENSOR_AFTER_BOOT "${answer_after}")
+
+# What each kind of name reads, and reads after a reboot: for the manual
+# page, the package and zone-temp.build-info.  They hold no machine text.
+set(zone "one thermal zone from the kernel's thermal class in sysfs")
+set(chip "one hwmon sensor from the kernel's hardware monitoring class in sysfs")
+set(fails "where there is none, or more than one, it fails, naming them")
+set(label "its input's label still the one its name gives, or none where the name ends in =")
+set(any_number "whatever numbers the kernel gives it")
+set(twin "a twin in its place after a boot is read")
+foreach(kind default zone_type acpi_zone)
+    set(reads_${kind} "${zone}")
+endforeach()
+set(reads_chip_name "${chip}")
+set(reads_device "${chip}")
+set(reads_file "one sensor file")
+set(reads_unchecked "one sensor, named when it was built")
+set(after_default "thermal zone 7 by its number, whichever sensor the kernel gives that number at a boot")
+set(after_file "the file as it is named, which can go missing, but not pass to another sensor")
+set(after_zone_type "the one thermal zone of its type, ${any_number}; ${fails}; ${twin}")
+set(after_acpi_zone "the thermal zone of the one ACPI device with its namespace path, the firmware's own name for it, ${any_number}; ${fails}")
+set(after_chip_name "the input of the one hwmon chip it names, ${label}, ${any_number}; ${fails}; ${twin}")
+set(after_device "the input of the one chip in its device's folder, ${label}, ${any_number}; ${fails}")
+set(after_unchecked "the sensor it was built for, as it finds it at each run")
+set(ZONE_TEMP_SENSOR_WORDS "${reads_${answer_kind}}")
+set(ZONE_TEMP_SENSOR_AFTER_BOOT "${after_${answer_kind}}")

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Finding the file a sensor's lasting name stands for in this boot.  The
-// kernel numbers zones, hwmon chips and NVMe controllers anew at a boot, so a
-// build names its sensor by what lasts (doc/sensors.md): a path, read as
-// written; a device's folder, each `hwmon*` or `nvme*` the one entry there;
-// thermal-zone:TYPE; hwmon-chip:NAME/tempN_input.  A chip's input ends in
-// `=LABEL` where it had a label, and a run reads it only where tempN_label
+// kernel numbers zones, hwmon chips, NVMe controllers and ACPI devices anew
+// at a boot, so a build names its sensor by what lasts (doc/sensors.md): a
+// path, read as written; a device's folder, each `hwmon*` or `nvme*` the one
+// entry there; thermal-zone:TYPE; acpi-zone:PATH, by the firmware's own
+// name; hwmon-chip:NAME/tempN_input.  A chip's input ends in `=LABEL`, or a
+// bare `=` where it had no label, and a run reads it only where tempN_label
 // still says so: a Super I/O chip's firmware can move a source to another
 // input.  None, or more than one, fails, naming what was found.  Nothing is
 // allocated: folders are listed with getdents64 into the stack, and their
@@ -20,13 +21,18 @@
 struct sensor_name {
     const char *name; // whole: the form, and =LABEL where it has one
     const char *root; // the folder that stands for /: "" but for fixtures
+    const char *hint; // an acpi-zone's device when configure saw it, or ""
 };
 
-enum class sensor_kind { file, device, zone_type, chip_name };
+enum class sensor_kind { file, device, zone_type, acpi_zone, chip_name };
 
 constexpr char default_sensor[] = "/sys/class/thermal/thermal_zone7/temp";
 constexpr char zone_prefix[] = "thermal-zone:";
+constexpr char acpi_prefix[] = "acpi-zone:";
 constexpr char chip_prefix[] = "hwmon-chip:";
+// The ACPI thermal driver's devices; the ACPI core numbers each _HID's
+// devices in hexadecimal, "%02x".
+constexpr char acpi_zone_device[] = "LNXTHERM:";
 
 // The length of `text` up to `stop`, or to its end.
 constexpr size_t span(const char *text, char stop = '\0') {
@@ -45,8 +51,9 @@ constexpr bool has_prefix(const char *text, const char *prefix) {
     return *prefix == '\0';
 }
 
-// Where the form ends and its =LABEL begins: after the first "_input=".
-constexpr size_t form_length(const char *name) {
+// Where a chip's input ends and its =LABEL begins: after the first
+// "_input=", or the end.
+constexpr size_t input_length(const char *name) {
     size_t at = 0;
     while (name[at] != '\0' && !has_prefix(name + at, "_input=")) {
         ++at;
@@ -54,94 +61,179 @@ constexpr size_t form_length(const char *name) {
     return name[at] == '\0' ? at : at + 6;
 }
 
+constexpr sensor_kind kind_of(const char *name) {
+    return has_prefix(name, zone_prefix)          ? sensor_kind::zone_type
+           : has_prefix(name, acpi_prefix)        ? sensor_kind::acpi_zone
+           : has_prefix(name, chip_prefix)        ? sensor_kind::chip_name
+           : span(name, '*') < input_length(name) ? sensor_kind::device
+                                                  : sensor_kind::file;
+}
+
+// Only a chip's input carries a label: elsewhere "=" is part of the name.
+constexpr size_t form_length(const char *name) {
+    const sensor_kind kind = kind_of(name);
+    return kind == sensor_kind::device || kind == sensor_kind::chip_name ? input_length(name)
+                                                                         : span(name);
+}
+
+constexpr bool has_label_part(const char *name) {
+    return name[form_length(name)] == '=';
+}
+
+// The label a chip's input had at configure: "" where it had none.
 constexpr const char *label_of(const char *name) {
     const char *end = name + form_length(name);
     return *end == '=' ? end + 1 : end;
 }
 
-constexpr sensor_kind kind_of(const char *name) {
-    if (has_prefix(name, zone_prefix)) {
-        return sensor_kind::zone_type;
-    }
-    if (has_prefix(name, chip_prefix)) {
-        return sensor_kind::chip_name;
-    }
-    return span(name, '*') < form_length(name) ? sensor_kind::device : sensor_kind::file;
+constexpr bool is_entry_digit(char c, bool hex) {
+    return (c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f');
 }
 
-// Whether the `length` bytes at `text` are PREFIX and decimal digits.
+// Whether the `length` bytes at `text` are PREFIX and its number: decimal,
+// or hexadecimal after a prefix that ends in ':' (an ACPI device's).
 constexpr bool is_numbered_entry(const char *text, size_t length, const char *prefix) {
     const size_t digits_at = span(prefix);
+    const bool hex = digits_at > 0 && prefix[digits_at - 1] == ':';
     bool digits = length > digits_at && has_prefix(text, prefix);
     for (size_t at = digits_at; digits && at < length; ++at) {
-        digits = text[at] >= '0' && text[at] <= '9';
+        digits = is_entry_digit(text[at], hex);
     }
     return digits;
 }
 
 // Whether a path under /sys holds a number the kernel hands out anew at a
-// boot (a class entry, a virtual device, a chip's, zone's or controller's
-// number), or is spelled so that only resolving it tells ("//", ".", ".."):
-// configure builds such a path by the lasting name of where it leads, and a
-// cross build, which cannot resolve it, refuses it.
+// boot: a class entry, a virtual device, a chip's, zone's, controller's or
+// ACPI thermal zone's number.  Configure builds such a path by the lasting
+// name of where it leads.
 constexpr bool is_numbered_path(const char *path) {
+    if (!has_prefix(path, "/sys/")) {
+        return false;
+    }
     if (has_prefix(path, "/sys/class/") || has_prefix(path, "/sys/bus/") ||
         has_prefix(path, "/sys/devices/virtual/")) {
         return true;
     }
-    for (const char *at = path + 4; has_prefix(path, "/sys/") && *at == '/';
-         at += span(at + 1, '/') + 1) {
-        const char *name = at + 1;
+    for (const char *name = path + 5; *name != '\0';
+         name += span(name, '/') + (name[span(name, '/')] == '/')) {
         const size_t length = span(name, '/');
-        const bool dots =
-            (length == 1 || length == 2) && has_prefix(name, length == 1 ? "." : "..");
-        if (length == 0 || dots || is_numbered_entry(name, length, "hwmon") ||
-            is_numbered_entry(name, length, "nvme") ||
-            is_numbered_entry(name, length, "thermal_zone")) {
+        if (is_numbered_entry(name, length, "hwmon") || is_numbered_entry(name, length, "nvme") ||
+            is_numbered_entry(name, length, "thermal_zone") ||
+            is_numbered_entry(name, length, acpi_zone_device)) {
             return true;
         }
     }
     return false;
 }
 
-// Why a name cannot be built, or nullptr: configure refuses it in these
-// words, and the compiler stops a cross build, which configure cannot check.
-constexpr const char *form_problem(const char *name) {
-    const sensor_kind kind = kind_of(name);
-    const size_t end = form_length(name);
-    if (name[end] == '=' && (kind == sensor_kind::file || kind == sensor_kind::zone_type)) {
-        return "only a chip's input, named by a device's folder or hwmon-chip:, has a =LABEL";
+// Whether only resolving a path tells where it leads: "//", "." or ".."
+// as a name, or a way through /proc (/proc/self/root, a process's cwd).
+constexpr bool hides_where_it_leads(const char *path) {
+    if (has_prefix(path, "/proc/")) {
+        return true;
     }
-    if (name[end] == '=' && name[end + 1] == '\0') {
-        return "its =LABEL is empty";
+    for (const char *at = path; *at == '/'; at += span(at + 1, '/') + 1) {
+        const size_t length = span(at + 1, '/');
+        if ((length == 0 && at[1] == '/') || (length == 1 && at[1] == '.') ||
+            (length == 2 && has_prefix(at + 1, ".."))) {
+            return true;
+        }
     }
-    if (kind == sensor_kind::zone_type) {
-        return name[span(zone_prefix)] == '\0' ? "it names no zone type" : nullptr;
-    }
-    if (kind == sensor_kind::chip_name) {
-        const char *chip = name + span(chip_prefix);
-        const char *input = chip + span(chip, '/');
-        const size_t length = name + end - input;
-        return input == chip || length < 12 || !is_numbered_entry(input + 1, length - 7, "temp") ||
-                       !has_prefix(input + length - 6, "_input")
-                   ? "it is not of the form hwmon-chip:NAME/tempN_input"
-                   : nullptr;
-    }
-    if (kind == sensor_kind::file) {
-        return name[0] == '/' ? nullptr : "it is neither an absolute path nor a lasting form";
-    }
+    return false;
+}
+
+// Why a name cannot be built: configure refuses a setting in these words,
+// and the compiler stops a build, which a cross build's configure cannot
+// check, with the same ones.  The last two are a build's alone: configure
+// builds a numbered or oddly spelled path by where it leads.
+#define ZONE_TEMP_NAME_PROBLEMS(X)                                                                 \
+    X(not_absolute, "it is neither an absolute path nor a lasting form")                           \
+    X(no_zone_type, "it names no zone type")                                                       \
+    X(no_acpi_path, "it names no ACPI namespace path, as in acpi-zone:\\_TZ_.CPUZ")                \
+    X(not_chip_input, "it is not of the form hwmon-chip:NAME/tempN_input")                         \
+    X(star_outside_devices, "a `*` stands only for a number in a device's folder under "           \
+                            "/sys/devices")                                                        \
+    X(star_not_number, "a `*` stands only for a chip's number, hwmon*, or an NVMe drive's, "       \
+                       "nvme*, as in /sys/devices/platform/coretemp.0/hwmon/hwmon*/temp1_input")   \
+    X(device_not_input, "a device's form ends in its chip's tempN_input, as in "                   \
+                        "/sys/devices/platform/coretemp.0/hwmon/hwmon*/temp1_input")               \
+    X(numbered,                                                                                    \
+      "it names a sensor by a number the kernel hands out anew at each boot, and a "               \
+      "cross build cannot see where it leads: name it by what lasts (thermal-zone:TYPE, "          \
+      "acpi-zone:PATH, hwmon-chip:NAME/tempN_input, or a device's folder with hwmon*), "           \
+      "as doc/sensors.md shows")                                                                   \
+    X(hidden, "only resolving it tells where it leads (a `//`, `.` or `..`, or a way through "     \
+              "/proc), and a cross build cannot resolve it: name the file by the path it leads "   \
+              "to")
+
+#define ZONE_TEMP_PROBLEM_ID(id, words) id,
+#define ZONE_TEMP_PROBLEM_WORDS(id, words) words,
+enum class name_problem { none, ZONE_TEMP_NAME_PROBLEMS(ZONE_TEMP_PROBLEM_ID) };
+constexpr const char *name_problem_words[] = {nullptr,
+                                              ZONE_TEMP_NAME_PROBLEMS(ZONE_TEMP_PROBLEM_WORDS)};
+
+// Whether `name` is tempN_input, to its end.
+constexpr bool is_input_file(const char *name, size_t length) {
+    return length > 10 && has_prefix(name + length - 6, "_input") &&
+           is_numbered_entry(name, length - 6, "temp");
+}
+
+constexpr name_problem device_problem(const char *name, size_t end) {
     if (!has_prefix(name, "/sys/devices/") || has_prefix(name, "/sys/devices/virtual/")) {
-        return "a `*` stands only for a number in a device's folder under /sys/devices";
+        return name_problem::star_outside_devices;
     }
     for (size_t at = 0; at < end; ++at) {
         if (name[at] == '*' &&
             ((name[at + 1] != '/' && at + 1 != end) ||
              !(has_prefix(name + at - 6, "/hwmon*") || has_prefix(name + at - 5, "/nvme*")))) {
-            return "a `*` stands only for a chip's number, hwmon*, or an NVMe drive's, nvme*, "
-                   "as in /sys/devices/platform/coretemp.0/hwmon/hwmon*/temp1_input";
+            return name_problem::star_not_number;
         }
     }
-    return nullptr;
+    size_t last = end;
+    while (last > 0 && name[last - 1] != '/') {
+        --last;
+    }
+    return is_input_file(name + last, end - last) ? name_problem::none
+                                                  : name_problem::device_not_input;
+}
+
+// What is wrong with the shape of a name, whatever the machine.
+constexpr name_problem form_problem_of(const char *name) {
+    const size_t end = form_length(name);
+    switch (kind_of(name)) {
+    case sensor_kind::zone_type:
+        return name[span(zone_prefix)] == '\0' ? name_problem::no_zone_type : name_problem::none;
+    case sensor_kind::acpi_zone:
+        return name[span(acpi_prefix)] != '\\' ? name_problem::no_acpi_path : name_problem::none;
+    case sensor_kind::chip_name: {
+        const char *chip = name + span(chip_prefix);
+        const char *input = chip + span(chip, '/');
+        return input == chip || *input == '\0' ||
+                       !is_input_file(input + 1, static_cast<size_t>(name + end - input - 1))
+                   ? name_problem::not_chip_input
+                   : name_problem::none;
+    }
+    case sensor_kind::device:
+        return device_problem(name, end);
+    case sensor_kind::file:
+        break;
+    }
+    return name[0] == '/' ? name_problem::none : name_problem::not_absolute;
+}
+
+// What a build cannot hold: a bad shape, or a path that names a sensor by
+// a number or hides where it leads, but for the default zone 7.
+constexpr name_problem build_problem_of(const char *name) {
+    const bool is_default = span(name) == span(default_sensor) && has_prefix(name, default_sensor);
+    return form_problem_of(name) != name_problem::none        ? form_problem_of(name)
+           : kind_of(name) != sensor_kind::file || is_default ? name_problem::none
+           : hides_where_it_leads(name)                       ? name_problem::hidden
+           : is_numbered_path(name)                           ? name_problem::numbered
+                                                              : name_problem::none;
+}
+
+constexpr const char *form_problem(const char *name) {
+    return name_problem_words[static_cast<int>(form_problem_of(name))];
 }
 
 // How many sensors answer to a name.
@@ -151,6 +243,10 @@ struct lookup_result {
     answer found;
     const char *reason; // why not one, or nullptr
 };
+
+inline lookup_result too_long() {
+    return {answer::none, strerror(ENAMETOOLONG)};
+}
 
 // Appends `length` bytes of `text` to the string in `path` (PATH_MAX bytes).
 inline bool append_text(char *path, const char *text, size_t length) {
@@ -163,20 +259,33 @@ inline bool append_text(char *path, const char *text, size_t length) {
     return true;
 }
 
-// Whether the attribute at `path`, relative to `folder` (or AT_FDCWD),
-// holds exactly `want` and a line feed.  Such an attribute is at most 255
-// bytes and a line feed: configure refuses to build for a longer one.
-inline bool attribute_is(int folder, const char *path, const char *want) {
+// Reads the attribute at `path`, relative to `folder` (or AT_FDCWD), into
+// `bytes`: its length, 0 where it is missing, or -errno.
+inline ssize_t read_attribute(int folder, const char *path, char *bytes, size_t size) {
     const int file = openat(folder, path, O_RDONLY);
     if (file < 0) {
-        return false;
+        return errno == ENOENT ? 0 : -errno;
     }
-    char bytes[256];
-    const ssize_t got = read(file, bytes, sizeof bytes);
+    const ssize_t got = read(file, bytes, size);
+    const int read_error = errno;
     close(file);
-    const size_t length = strlen(want);
-    return got == static_cast<ssize_t>(length + 1) && memcmp(bytes, want, length) == 0 &&
-           bytes[length] == '\n';
+    return got < 0 ? -read_error : got;
+}
+
+// 1 where the attribute holds exactly `want` and a line feed, 0 where it
+// holds another, -errno where it cannot be read.  A missing or empty one
+// holds "", which is a label's absence.  Such an attribute is at most 255
+// bytes and a line feed: configure refuses to build for a longer one.
+inline int attribute_is(int folder, const char *path, const char *want) {
+    char bytes[256];
+    const ssize_t got = read_attribute(folder, path, bytes, sizeof bytes);
+    const auto length = static_cast<ssize_t>(strlen(want));
+    if (got < 0) {
+        return static_cast<int>(got);
+    }
+    return (length == 0 && got <= 1 && (got == 0 || bytes[0] == '\n')) ||
+           (got == length + 1 && memcmp(bytes, want, static_cast<size_t>(length)) == 0 &&
+            bytes[length] == '\n');
 }
 
 // Calls `visit(folder, name)` for each entry of the folder at `path`.
@@ -214,6 +323,7 @@ struct lookup_matches {
     long numbers[8];
     int kept;
     int count;
+    int error;       // the first attribute that could not be read, or 0
     char first[256]; // "/" and the first match's name
 };
 
@@ -237,33 +347,42 @@ inline void count_match(lookup_matches *matches, long number, const char *name) 
 }
 
 // Appends to `path` the one entry PREFIXN of its folder for which
-// `matches(folder, name)` holds.  WHAT and WHERE name such an entry in a
+// `matches(folder, name)` is 1.  WHAT and WHERE name such an entry in a
 // failure, worded in `why`: "no hwmon chip in its device's folder", "more
-// than one ...: hwmon1 hwmon4".
+// than one ...: hwmon1 hwmon4"; where none matched and an attribute could
+// not be read, the failure is the kernel's reason.
 template <typename Matches>
 lookup_result find_entry(char *path, const char *prefix, Matches matches, const char *what,
                          const char *where, char *why, size_t why_size) {
     const size_t digits_at = strlen(prefix);
+    const bool hex = prefix[digits_at - 1] == ':';
     lookup_matches found{};
     const char *failure = list_folder(path, [&](int folder, const char *name) {
         const size_t length = strlen(name);
-        if (length <= digits_at + 8 && is_numbered_entry(name, length, prefix) &&
-            matches(folder, name)) {
-            count_match(&found, strtol(name + digits_at, nullptr, 10), name);
+        const int match = length <= digits_at + 8 && is_numbered_entry(name, length, prefix)
+                              ? matches(folder, name)
+                              : 0;
+        if (match > 0) {
+            count_match(&found, strtol(name + digits_at, nullptr, hex ? 16 : 10), name);
+        } else if (match < 0 && found.error == 0) {
+            found.error = -match;
         }
     });
+    if (failure == nullptr && found.count == 0 && found.error != 0) {
+        failure = strerror(found.error);
+    }
     if (failure != nullptr || found.count == 1) {
         return failure != nullptr ? lookup_result{answer::none, failure}
                : append_text(path, found.first, strlen(found.first))
                    ? lookup_result{answer::one, nullptr}
-                   : lookup_result{answer::none, strerror(ENAMETOOLONG)};
+                   : too_long();
     }
     auto used = static_cast<size_t>(snprintf(why, why_size, "%s %s%s%s",
                                              found.count == 0 ? "no" : "more than one", what, where,
                                              found.count == 0 ? "" : ":"));
     for (int i = 0; i < found.kept && used < why_size; ++i) {
-        used += static_cast<size_t>(
-            snprintf(why + used, why_size - used, " %s%ld", prefix, found.numbers[i]));
+        used += static_cast<size_t>(snprintf(
+            why + used, why_size - used, hex ? " %s%02lx" : " %s%ld", prefix, found.numbers[i]));
     }
     if (found.kept < found.count && used < why_size) {
         snprintf(why + used, why_size - used, " and %d more", found.count - found.kept);
@@ -271,14 +390,13 @@ lookup_result find_entry(char *path, const char *prefix, Matches matches, const 
     return {found.count == 0 ? answer::none : answer::several, why};
 }
 
-// Whether the entry `name` of `folder` holds the attribute `file` with
-// exactly `want`.
-inline bool entry_attribute_is(int folder, const char *name, const char *file, const char *want) {
+// attribute_is for the attribute `file` of the entry `name` of `folder`.
+inline int entry_attribute_is(int folder, const char *name, const char *file, const char *want) {
     char relative[256 + 256];
     const size_t name_length = strlen(name);
     const size_t file_length = strlen(file);
     if (name_length + 1 + file_length >= sizeof relative) {
-        return false;
+        return 0;
     }
     memcpy(relative, name, name_length);
     relative[name_length] = '/';
@@ -286,18 +404,51 @@ inline bool entry_attribute_is(int folder, const char *name, const char *file, c
     return attribute_is(folder, relative, want);
 }
 
+// Why the chip's input at `path` (tempN_input) is not the one built for,
+// whose label was `want`: the label it has now, and which input has `want`.
+// `path` is left naming the chip's folder.
+inline lookup_result explain_label(char *path, const char *want, char *why, size_t why_size) {
+    char *input = strrchr(path, '/') + 1;
+    memcpy(input + strlen(input) - 6, "_label", 6);
+    char now[256];
+    ssize_t got = read_attribute(AT_FDCWD, path, now, sizeof now - 1);
+    if (got < 0) {
+        return {answer::none, strerror(static_cast<int>(-got))};
+    }
+    got -= got > 0 && now[got - 1] == '\n';
+    now[got] = '\0';
+    char moved[64] = "";
+    input[-1] = '\0';
+    list_folder(path, [&](int folder, const char *name) {
+        const size_t length = strlen(name);
+        if (*want != '\0' && length < 32 && is_numbered_entry(name, length - 6, "temp") &&
+            has_prefix(name + length - 6, "_label") && attribute_is(folder, name, want) == 1) {
+            snprintf(moved, sizeof moved, "; that label is now %.*s_input's",
+                     static_cast<int>(length - 6), name);
+        }
+    });
+    if (*want == '\0') {
+        snprintf(why, why_size, "its input now has the label '%s', and had none when it was built",
+                 now);
+    } else {
+        snprintf(why, why_size, "its input's label is now %s%s%s, and was '%s' when it was built%s",
+                 got == 0 ? "none" : "'", now, got == 0 ? "" : "'", want, moved);
+    }
+    return {answer::none, why};
+}
+
 // The one thermal zone of the form's type, or hwmon chip of its name (and
 // label), in the class folder: its file's path appended to `path`.
 inline lookup_result find_in_class(const char *name, char *path, char *why, size_t why_size) {
     const bool zone = kind_of(name) == sensor_kind::zone_type;
     const char *want = name + span(zone ? zone_prefix : chip_prefix);
-    const char *label = label_of(name);
+    const char *label = has_label_part(name) ? label_of(name) : nullptr;
     const char *file = zone ? "/temp" : want + span(want, '/');
     const size_t file_length = zone ? 5 : name + form_length(name) - file;
     char chip[256] = "";
     char label_file[256] = "";
     if (!zone && (file - want > 255 || file_length > 250)) {
-        return {answer::none, strerror(ENAMETOOLONG)};
+        return too_long();
     }
     if (!zone) {
         memcpy(chip, want, static_cast<size_t>(file - want));
@@ -306,8 +457,15 @@ inline lookup_result find_in_class(const char *name, char *path, char *why, size
                  file + 1);
     }
     if (!append_text(path, zone ? "/sys/class/thermal" : "/sys/class/hwmon", zone ? 18 : 16)) {
-        return {answer::none, strerror(ENAMETOOLONG)};
+        return too_long();
     }
+    const size_t folder_end = strlen(path);
+    auto chip_is = [&](int folder, const char *entry, const char *with_label) {
+        const int named = entry_attribute_is(folder, entry, "name", chip);
+        return named != 1 || with_label == nullptr
+                   ? named
+                   : entry_attribute_is(folder, entry, label_file, with_label);
+    };
     const lookup_result result =
         zone ? find_entry(
                    path, "thermal_zone",
@@ -317,18 +475,59 @@ inline lookup_result find_in_class(const char *name, char *path, char *why, size
                    "thermal zone of this type", "", why, why_size)
              : find_entry(
                    path, "hwmon",
-                   [&](int folder, const char *entry) {
-                       return entry_attribute_is(folder, entry, "name", chip) &&
-                              (*label == '\0' ||
-                               entry_attribute_is(folder, entry, label_file, label));
-                   },
-                   *label == '\0' ? "hwmon chip of this name"
-                                  : "hwmon chip of this name with this label",
+                   [&](int folder, const char *entry) { return chip_is(folder, entry, label); },
+                   label == nullptr ? "hwmon chip of this name"
+                   : *label == '\0' ? "hwmon chip of this name with no label there"
+                                    : "hwmon chip of this name with this label",
                    "", why, why_size);
+    if (result.found == answer::none && label != nullptr && result.reason == why) {
+        // One chip of the name whose label moved says where it went.
+        char found_why[64];
+        path[folder_end] = '\0';
+        if (find_entry(
+                path, "hwmon",
+                [&](int folder, const char *entry) { return chip_is(folder, entry, nullptr); }, "",
+                "", found_why, sizeof found_why)
+                    .found == answer::one &&
+            append_text(path, file, file_length)) {
+            return explain_label(path, label, why, why_size);
+        }
+    }
     if (result.found != answer::one || append_text(path, file, file_length)) {
         return result;
     }
-    return {answer::none, strerror(ENAMETOOLONG)};
+    return too_long();
+}
+
+// The ACPI thermal zone whose device has the firmware's namespace path
+// that the name gives, as the ACPI core lists its devices: the one
+// configure saw first, since no two devices share a path.
+inline lookup_result find_acpi_zone(const sensor_name &sensor, char *path, char *why,
+                                    size_t why_size) {
+    const char *want = sensor.name + span(acpi_prefix);
+    if (!append_text(path, "/sys/bus/acpi/devices", 21)) {
+        return too_long();
+    }
+    const size_t folder_end = strlen(path);
+    const bool seen = *sensor.hint != '\0' && append_text(path, "/", 1) &&
+                      append_text(path, sensor.hint, strlen(sensor.hint)) &&
+                      append_text(path, "/path", 5) && attribute_is(AT_FDCWD, path, want) == 1;
+    if (seen) {
+        path[strlen(path) - 5] = '\0';
+    } else {
+        path[folder_end] = '\0';
+        const lookup_result result = find_entry(
+            path, acpi_zone_device,
+            [&](int folder, const char *entry) {
+                return entry_attribute_is(folder, entry, "path", want);
+            },
+            "ACPI thermal zone of this namespace path", "", why, why_size);
+        if (result.found != answer::one) {
+            return result;
+        }
+    }
+    return append_text(path, "/thermal_zone/temp", 18) ? lookup_result{answer::one, nullptr}
+                                                       : too_long();
 }
 
 // The path a device's form stands for: each `PREFIX*` of it replaced by the
@@ -339,7 +538,7 @@ inline lookup_result find_in_device(const char *name, char *path, char *why, siz
         const char *star = at + span(at, '*');
         if (star >= end) {
             if (!append_text(path, at, static_cast<size_t>(end - at))) {
-                return {answer::none, strerror(ENAMETOOLONG)};
+                return too_long();
             }
             break;
         }
@@ -347,13 +546,13 @@ inline lookup_result find_in_device(const char *name, char *path, char *why, siz
         const bool chip = has_prefix(star - 5, "hwmon");
         const char *prefix = chip ? "hwmon" : "nvme";
         if (!append_text(path, at, static_cast<size_t>(star - strlen(prefix) - 1 - at))) {
-            return {answer::none, strerror(ENAMETOOLONG)};
+            return too_long();
         }
         // "in its device's hwmon folder", where the kernel puts a chip of a
         // device that is not a class device itself.
         const bool glue = strcmp(strrchr(path, '/') + 1, prefix) == 0;
         const lookup_result result = find_entry(
-            path, prefix, [](int, const char *) { return true; },
+            path, prefix, [](int, const char *) { return 1; },
             chip ? "hwmon chip" : "NVMe controller",
             !glue  ? " in its device's folder"
             : chip ? " in its device's hwmon folder"
@@ -364,20 +563,17 @@ inline lookup_result find_in_device(const char *name, char *path, char *why, siz
         }
         at = star + 1;
     }
-    const char *label = label_of(name);
-    if (*label == '\0') {
+    if (!has_label_part(name)) {
         return {answer::one, nullptr};
     }
     // tempN_label beside tempN_input: the same length, so spelled in place.
     char *suffix = path + strlen(path) - 6;
     memcpy(suffix, "_label", 6);
-    const bool same = attribute_is(AT_FDCWD, path, label);
+    const int same = attribute_is(AT_FDCWD, path, label_of(name));
     memcpy(suffix, "_input", 6);
-    if (same) {
-        return {answer::one, nullptr};
-    }
-    snprintf(why, why_size, "its input's label is not the one it was built for");
-    return {answer::none, why};
+    return same == 1  ? lookup_result{answer::one, nullptr}
+           : same < 0 ? lookup_result{answer::none, strerror(-same)}
+                      : explain_label(path, label_of(name), why, why_size);
 }
 
 // Writes the path of the file the sensor stands for now to `path`
@@ -387,15 +583,17 @@ inline lookup_result locate_sensor(const sensor_name &sensor, char *path, char *
                                    size_t why_size) {
     path[0] = '\0';
     if (!append_text(path, sensor.root, strlen(sensor.root))) {
-        return {answer::none, strerror(ENAMETOOLONG)};
+        return too_long();
     }
     switch (kind_of(sensor.name)) {
     case sensor_kind::file:
         return append_text(path, sensor.name, strlen(sensor.name))
                    ? lookup_result{answer::one, nullptr}
-                   : lookup_result{answer::none, strerror(ENAMETOOLONG)};
+                   : too_long();
     case sensor_kind::device:
         return find_in_device(sensor.name, path, why, why_size);
+    case sensor_kind::acpi_zone:
+        return find_acpi_zone(sensor, path, why, why_size);
     case sensor_kind::zone_type:
     case sensor_kind::chip_name:
         break;

@@ -27,6 +27,11 @@ struct sensor_text {
 
 // Each step returns nullptr on success, or the reason it failed.
 
+// The thermal core marks a zone with no valid temperature by a value below
+// 0 K (THERMAL_TEMP_INVALID, -274000), and a drive that reports 0 K gives
+// -273150: neither is a reading.
+constexpr char no_valid_temperature[] = "no valid temperature (at or below absolute zero)";
+
 inline const char *read_sensor_text(const char *path, sensor_text *text) {
     FILE *file = fopen(path, "r");
     if (file == nullptr) {
@@ -68,6 +73,9 @@ inline const char *parse_millidegrees(sensor_text *text, int *millidegrees) {
     }
     if (errno == ERANGE || value < INT_MIN || value > INT_MAX) {
         return "temperature out of range";
+    }
+    if (value <= -273150) {
+        return no_valid_temperature;
     }
     *millidegrees = static_cast<int>(value);
     return nullptr;

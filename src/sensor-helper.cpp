@@ -3,10 +3,10 @@
 // decides which sensor a native build reads, from SETTING (SENSOR_PATH) and
 // the machine under ROOT ("/" for this one), and proves each name it builds
 // or advises with the run's own lookup (lookup.h).  BUILT is the name this
-// tree built last, PICKED "cpu" where that was picked for cpu.  It answers in
-// files in OUT: name, picked, cpu (yes or no), kind, after (what a run reads
-// after a reboot), today, status, warning1, ..., and error, where configure
-// stops; configure builds in what they say as escaped data.
+// tree built last, PICKED "cpu" where that was picked for cpu.  It answers
+// facts in files in OUT: name, hint (an ACPI zone's device today), kind,
+// picked, cpu (yes or no), today, status, warning1, ..., and error, where
+// configure stops; configure builds in what they say as escaped data.
 
 #include "lookup.h"
 
@@ -14,6 +14,7 @@
 #include <fnmatch.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <vector>
 
 namespace {
@@ -80,16 +81,25 @@ bool resolve(const string &path, string *resolved, string *why) {
     return found;
 }
 
-// The first line of a small attribute, or "".
-string first_line(const string &path) {
-    const int file = open((root + path).c_str(), O_RDONLY | O_NONBLOCK);
+// A small attribute's first line, "" where it is missing or empty; false,
+// with the kernel's reason, where it cannot be read (a folder, a file the
+// configuring user may not read).
+bool read_line(const string &path, string *line, string *why) {
     char bytes[4096];
-    const ssize_t got = file < 0 ? -1 : read(file, bytes, sizeof bytes);
-    if (file >= 0) {
-        close(file);
+    const ssize_t got = read_attribute(AT_FDCWD, (root + path).c_str(), bytes, sizeof bytes);
+    *line = got > 0 ? string(bytes, static_cast<size_t>(got)) : "";
+    *line = line->substr(0, line->find('\n'));
+    if (got < 0) {
+        *why = strerror(static_cast<int>(-got));
     }
-    const string line = got > 0 ? string(bytes, static_cast<size_t>(got)) : "";
-    return line.substr(0, line.find('\n'));
+    return got >= 0;
+}
+
+string first_line(const string &path) {
+    string line;
+    string why;
+    read_line(path, &line, &why);
+    return line;
 }
 
 // Text with each run of digits compared as a number: hwmon2 before hwmon10.
@@ -113,15 +123,17 @@ bool is_numbered(const string &name, const char *prefix) {
     return is_numbered_entry(name.c_str(), name.size(), prefix);
 }
 
+// What sysfs holds is judged where the kernel puts it: under /sys, as the
+// path resolves.
 bool is_zone_temp(const string &path) {
-    return name_of(path) == "temp" && is_numbered(name_of(folder_of(path)), "thermal_zone");
+    return starts_with(path, "/sys/") && name_of(path) == "temp" &&
+           is_numbered(name_of(folder_of(path)), "thermal_zone");
 }
 
 bool is_chip_input(const string &path) {
     const string input = name_of(path);
-    return is_numbered(name_of(folder_of(path)), "hwmon") && input.size() > 10 &&
-           input.compare(input.size() - 6, 6, "_input") == 0 &&
-           is_numbered(input.substr(0, input.size() - 6), "temp");
+    return starts_with(path, "/sys/") && is_numbered(name_of(folder_of(path)), "hwmon") &&
+           is_input_file(input.c_str(), input.size());
 }
 
 // The kernel's class link to a zone's temp or a chip's input, which says
@@ -133,8 +145,41 @@ string class_path(const string &resolved) {
                                      : resolved;
 }
 
-string label_beside(const string &input) {
-    return first_line(input.substr(0, input.size() - 6) + "_label");
+string label_file(const string &input) {
+    return input.substr(0, input.size() - 6) + "_label";
+}
+
+// sysfs is one file system however often and wherever it is mounted: a
+// path outside /sys that reaches it (its file system sysfs, or that of the
+// mount at /sys/devices) is the same file as /sys and some tail of it, and
+// is judged as that.  "" where no such place is found; a path that does not
+// reach sysfs, as it is.
+string sysfs_place(const string &path) {
+    string reached = path;
+    struct stat own {};
+    while (stat((root + reached).c_str(), &own) != 0 && reached.size() > 1) {
+        reached = folder_of(reached);
+    }
+    struct statfs system {};
+    struct stat devices {};
+    struct stat top {};
+    const bool sysfs =
+        (statfs((root + reached).c_str(), &system) == 0 && system.f_type == 0x62656572) ||
+        (stat((root + "/sys/devices").c_str(), &devices) == 0 &&
+         stat((root + "/").c_str(), &top) == 0 && devices.st_dev != top.st_dev &&
+         own.st_dev == devices.st_dev);
+    if (starts_with(path, "/sys/") || !sysfs) {
+        return path;
+    }
+    for (size_t at = reached.find('/', 1); at != string::npos; at = reached.find('/', at + 1)) {
+        const string place = "/sys" + reached.substr(at);
+        struct stat other {};
+        if (stat((root + place).c_str(), &other) == 0 && other.st_dev == own.st_dev &&
+            other.st_ino == own.st_ino) {
+            return place + path.substr(reached.size());
+        }
+    }
+    return "";
 }
 
 // Why a type, a name or a label cannot be built in: a run compares the
@@ -152,9 +197,10 @@ string unbuildable(const string &what, const string &text) {
 }
 
 // The file a name stands for today, as a run finds it: "" where it finds
-// none or more than one, `found` says which and `why` why.
-string locate(const string &name, answer *found, string *why) {
-    const sensor_name sensor{name.c_str(), root.c_str()};
+// none or more than one, `found` says which and `why` why.  An ACPI zone's
+// device today, for the run to try first, in `hint`.
+string locate(const string &name, answer *found, string *why, string *hint = nullptr) {
+    const sensor_name sensor{name.c_str(), root.c_str(), ""};
     char path[PATH_MAX];
     char words[320];
     const lookup_result result = locate_sensor(sensor, path, words, sizeof words);
@@ -166,6 +212,10 @@ string locate(const string &name, answer *found, string *why) {
         *why = strerror(errno);
     } else if (result.found != answer::one) {
         *why = result.reason;
+    }
+    if (*found == answer::one && hint != nullptr &&
+        kind_of(name.c_str()) == sensor_kind::acpi_zone) {
+        *hint = name_of(folder_of(folder_of(path)));
     }
     return *found == answer::one && resolve(path + root.size(), &resolved, why) ? resolved : "";
 }
@@ -189,7 +239,7 @@ lasting_name proven(const string &name, const string &resolved) {
 }
 
 // The ACPI device whose `thermal_zone` link, which the ACPI thermal driver
-// keeps, leads to the zone's folder: a name that lasts.
+// keeps, leads to the zone's folder.
 string acpi_device_of(const string &folder, const string &zone) {
     struct stat status {};
     string resolved;
@@ -206,6 +256,30 @@ string acpi_device_of(const string &folder, const string &zone) {
         }
     }
     return "";
+}
+
+// An ACPI zone by its device's namespace path, the firmware's own name for
+// it, which a BIOS update that numbers the devices anew leaves alone.  No
+// name and no problem where the zone has no ACPI device with a path.
+lasting_name acpi_name_of(const string &resolved) {
+    for (const string &entry : entries("/sys/devices")) {
+        const string device = starts_with(entry, "LNXSYSTM:")
+                                  ? acpi_device_of("/sys/devices/" + entry, folder_of(resolved))
+                                  : "";
+        string path;
+        string why;
+        if (device.empty()) {
+            continue;
+        }
+        if (!read_line(device + "/path", &path, &why)) {
+            return {"", "its ACPI device's path cannot be read: " + why};
+        }
+        why = path.empty() ? "" : unbuildable("its ACPI device's path", path);
+        return path.empty()  ? lasting_name{"", ""}
+               : why.empty() ? proven(acpi_prefix + path, resolved)
+                             : lasting_name{"", why};
+    }
+    return {"", ""};
 }
 
 // The zones of a chip that thermal_hwmon made: it names a zone's chip after
@@ -227,18 +301,31 @@ strings zones_of_chip(const string &chip) {
     return zones;
 }
 
+// Why a chip input's label cannot tell it apart: it cannot be read, or
+// another input of the chip has it too.  Its label in `label`.
+string label_problem(const string &input, string *label) {
+    string why;
+    if (!read_line(label_file(input), label, &why)) {
+        return "its label " + name_of(label_file(input)) + " cannot be read: " + why;
+    }
+    for (const string &entry : entries(folder_of(input))) {
+        const string other = folder_of(input) + "/" + entry;
+        if (!label->empty() && other != input && is_chip_input(other) &&
+            first_line(label_file(other)) == *label) {
+            return "its label '" + *label + "' is also " + entry +
+                   "'s, so no name can tell the two apart";
+        }
+    }
+    return label->empty() ? "" : unbuildable("its label", *label);
+}
+
 // The name that lasts across reboots for a zone's temp or a chip's input,
 // proven.
 lasting_name lasting_name_of(const string &resolved) {
     const string folder = folder_of(resolved);
     if (is_zone_temp(resolved)) {
-        for (const string &entry : entries("/sys/devices")) {
-            const string acpi = starts_with(entry, "LNXSYSTM:")
-                                    ? acpi_device_of("/sys/devices/" + entry, folder)
-                                    : "";
-            if (!acpi.empty()) {
-                return proven(acpi + "/thermal_zone/temp", resolved);
-            }
+        if (lasting_name acpi = acpi_name_of(resolved); !(acpi.name + acpi.problem).empty()) {
+            return acpi;
         }
         const string type = first_line(folder + "/type");
         const string why = unbuildable("its type", type);
@@ -248,11 +335,15 @@ lasting_name lasting_name_of(const string &resolved) {
         return {"", "it is neither a thermal zone's temp nor a hwmon chip's tempN_input"};
     }
     // A zone's chip numbers its inputs in the order the zones registered,
-    // which nothing in sysfs tells.
-    if (const strings zones = zones_of_chip(folder); !zones.empty()) {
-        string forms;
+    // which nothing in sysfs tells, unless there is one.
+    const strings zones = zones_of_chip(folder);
+    string zone_file;
+    string forms;
+    if (zones.size() == 1 && resolve(zones[0], &zone_file, &forms)) {
+        return lasting_name_of(zone_file);
+    }
+    if (!zones.empty()) {
         for (const string &zone : zones) {
-            string zone_file;
             resolve(zone, &zone_file, &forms);
             const lasting_name name = lasting_name_of(zone_file);
             forms += "\n  " + (name.name.empty() ? zone + " (" + name.problem + ")" : name.name);
@@ -261,7 +352,7 @@ lasting_name lasting_name_of(const string &resolved) {
                     "zones registered, and that need not last: build the zone's own lasting form:" +
                         forms};
     }
-    const string label = label_beside(resolved);
+    string label;
     string name = chip_prefix + first_line(folder + "/name") + "/" + name_of(resolved);
     string why = unbuildable("its chip's name", first_line(folder + "/name"));
     if (starts_with(resolved, "/sys/devices/") && !starts_with(resolved, "/sys/devices/virtual/")) {
@@ -276,56 +367,65 @@ lasting_name lasting_name_of(const string &resolved) {
             name += "/" + (is_numbered(entry, "hwmon") ? "hwmon*" : nvme ? "nvme*" : entry);
         }
     }
-    if (!label.empty() && why.empty()) {
-        why = unbuildable("its label", label);
-        name += "=" + label;
+    if (why.empty()) {
+        why = label_problem(resolved, &label);
     }
-    return why.empty() ? proven(name, resolved) : lasting_name{"", why};
+    return why.empty() ? proven(name + "=" + label, resolved) : lasting_name{"", why};
 }
 
 // What a zone's temp or a chip's input is, and how likely the CPU's: `rank`
-// 1 (best) to 7, 0 for one not known to be.
+// 1 (best) to 7, 0 for one not known to be; `row` its line of cpu_sensors.
 struct description {
     string words;
     int rank;
-    string why; // why it would be picked
+    int row;
 };
 
 // The likely CPU sensors, best first, as the kernel's pages for coretemp,
 // k10temp and x86_pkg_temp_thermal, the int340x driver (whose processor
 // thermal device's zone takes its ACPI name) and boards' device trees name
-// them; a pattern matches the words of a description.
+// them; a pattern matches the words of a description.  `many` says what
+// several of one line are.
 const struct {
     int rank;
     const char *pattern;
     const char *why;
+    const char *many;
 } cpu_sensors[] = {
-    {1, "chip coretemp, label Package id *", "coretemp's package sensor, the whole processor's"},
-    {2, "chip k10temp, label Tdie", "k10temp's Tdie, the die's own temperature"},
+    {1, "chip coretemp, label Package id *", "coretemp's package sensor, the whole processor's",
+     "processor packages' sensors"},
+    {2, "chip k10temp, label Tdie", "k10temp's Tdie, the die's own temperature",
+     "k10temp chips' Tdie, one for each node"},
     {3, "chip k10temp, label Tctl",
      "k10temp's Tctl, the control temperature, as there is no Tdie here; on some processors it "
-     "reads 20 or 27 degrees above the die, and configure cannot tell whether this is one"},
-    {4, "chip coretemp, label Core *", "coretemp's first core, as there is no package sensor here"},
-    {5, "type x86_pkg_temp", "the zone of the processor package's own sensor"},
-    {6, "type B0D4", "the zone of Intel's processor thermal device"},
-    {6, "type TCPU", "the zone of Intel's processor thermal device"},
-    {7, "type soc-thermal", "the zone the board's device tree names for the SoC"},
-    {7, "type package-thermal", "the zone the board's device tree names for the SoC"},
-    {7, "type cpu*[-_]thermal", "the zone the board's device tree names for the CPU"},
+     "reads 20 or 27 degrees above the die, and configure cannot tell whether this is one",
+     "k10temp chips' Tctl, one for each node"},
+    {4, "chip coretemp, label Core *", "coretemp's first core, as there is no package sensor here",
+     ""},
+    {5, "type x86_pkg_temp", "the zone of the processor package's own sensor",
+     "x86_pkg_temp zones, one for each package"},
+    {6, "type B0D4", "the zone of Intel's processor thermal device", "B0D4 zones"},
+    {6, "type TCPU", "the zone of Intel's processor thermal device", "TCPU zones"},
+    {7, "type soc-thermal", "the zone the board's device tree names for the SoC",
+     "soc-thermal zones"},
+    {7, "type package-thermal", "the zone the board's device tree names for the SoC",
+     "package-thermal zones"},
+    {7, "type cpu*[-_]thermal", "the zone the board's device tree names for the CPU",
+     "zones the board's device tree names for CPUs"},
 };
 
 description describe(const string &resolved) {
-    description d{"a file", 0, ""};
+    description d{"a file", 0, -1};
     if (is_zone_temp(resolved)) {
         d.words = "type " + first_line(folder_of(resolved) + "/type");
     } else if (is_chip_input(resolved)) {
-        const string label = label_beside(resolved);
+        const string label = first_line(label_file(resolved));
         d.words = "chip " + first_line(folder_of(resolved) + "/name") +
                   (label.empty() ? "" : ", label " + label);
     }
-    for (const auto &sensor : cpu_sensors) {
-        if (d.rank == 0 && fnmatch(sensor.pattern, d.words.c_str(), 0) == 0) {
-            d = {d.words, sensor.rank, sensor.why};
+    for (int row = 0; d.rank == 0 && row < static_cast<int>(std::size(cpu_sensors)); ++row) {
+        if (fnmatch(cpu_sensors[row].pattern, d.words.c_str(), 0) == 0) {
+            d = {d.words, cpu_sensors[row].rank, row};
         }
     }
     return d;
@@ -345,9 +445,9 @@ std::vector<machine_sensor> survey() {
         string resolved;
         string why;
         struct stat status {};
-        if ((is_zone_temp(path) || is_chip_input(path)) && resolve(path, &resolved, &why) &&
+        if (resolve(path, &resolved, &why) && (is_zone_temp(resolved) || is_chip_input(resolved)) &&
             stat((root + resolved).c_str(), &status) == 0 &&
-            (is_zone_temp(path) || zones_of_chip(folder_of(resolved)).empty())) {
+            (is_zone_temp(resolved) || zones_of_chip(folder_of(resolved)).empty())) {
             sensors.push_back({path, describe(resolved), lasting_name_of(resolved)});
         }
     };
@@ -374,15 +474,21 @@ const machine_sensor *best_cpu(const std::vector<machine_sensor> &sensors) {
     return best == sensors.end() ? nullptr : &*best;
 }
 
-string advice(const std::vector<machine_sensor> &sensors) {
+// The sensors to build for, in their lasting names, but the one at
+// `refused`, which the same message refuses.
+string advice(const std::vector<machine_sensor> &sensors, const string &refused = "") {
     if (sensors.empty()) {
         return "This machine has no thermal zone and no hwmon temperature input.";
     }
     const machine_sensor *cpu = best_cpu(sensors);
+    cpu = cpu != nullptr && cpu->path == refused ? nullptr : cpu;
     string text =
         string("This machine's sensors, in names that last across reboots, ") +
         (cpu != nullptr ? "the likely CPU sensors first:" : "none known to be the CPU's:");
     for (const machine_sensor &s : sensors) {
+        if (s.path == refused) {
+            continue;
+        }
         text += "\n  " + (s.name.name.empty() ? s.path : s.name.name) + "  (" +
                 (s.name.name.empty() ? "" : "today " + s.path + ": ") + s.about.words +
                 (s.about.rank > 0 ? ", likely the CPU" : "") +
@@ -395,8 +501,9 @@ string advice(const std::vector<machine_sensor> &sensors) {
 }
 
 // Why a file holds no temperature, as a run would judge it; "" where it
-// holds one, and `unreadable` says why it cannot be read now.  Only a
-// regular file is opened, so that configure never waits on a FIFO.
+// holds one, and `unreadable` says why it cannot be read now, or holds no
+// valid temperature now.  Only a regular file is opened, so that configure
+// never waits on a FIFO.
 string temperature_problem(const string &path, string *unreadable) {
     struct stat status {};
     if (stat((root + path).c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
@@ -418,7 +525,10 @@ string temperature_problem(const string &path, string *unreadable) {
     }
     int millidegrees = 0;
     reason = parse_millidegrees(&text, &millidegrees);
-    return reason == nullptr ? ""
+    if (reason == no_valid_temperature) {
+        *unreadable = "it holds " + shown + ", " + reason;
+    }
+    return reason == nullptr || reason == no_valid_temperature ? ""
            : strcmp(reason, "temperature out of range") == 0
                ? "holds " + shown + ", out of the range of a temperature"
                : "holds '" + shown + "', not a temperature in millidegrees";
@@ -434,12 +544,13 @@ struct choice {
 int pick_cpu(const std::vector<machine_sensor> &sensors, choice *c) {
     if (const machine_sensor *cpu = best_cpu(sensors)) {
         const auto as_good = std::count_if(sensors.begin(), sensors.end(), [&](const auto &s) {
-            return s.about.rank == cpu->about.rank && !s.name.name.empty();
+            return s.about.row == cpu->about.row && !s.name.name.empty();
         });
-        *c = {cpu->name.name, "picked for SENSOR_PATH=cpu: " + cpu->about.why, true};
-        if (as_good > 1 && cpu->about.rank != 4) {
-            c->why += ", the first of " + std::to_string(as_good) +
-                      " as good (one for each package, or die)";
+        *c = {cpu->name.name,
+              "picked for SENSOR_PATH=cpu: " + string(cpu_sensors[cpu->about.row].why), true};
+        if (as_good > 1 && *cpu_sensors[cpu->about.row].many != '\0') {
+            c->why += ", the first by number of " + std::to_string(as_good) + " " +
+                      cpu_sensors[cpu->about.row].many;
         }
         return EXIT_SUCCESS;
     }
@@ -458,8 +569,26 @@ int pick_cpu(const std::vector<machine_sensor> &sensors, choice *c) {
                 advice(sensors));
 }
 
+// A chip's form typed with a label its input does not have: refused,
+// naming the label there, which a setting left unquoted loses at a space.
+int wrong_label(const string &setting) {
+    const string form = setting.substr(0, form_length(setting.c_str()));
+    answer found = answer::none;
+    string why;
+    const string input = locate(form, &found, &why);
+    if (input.empty()) {
+        return EXIT_SUCCESS;
+    }
+    const string label = first_line(label_file(input));
+    return stop("SENSOR_PATH=" + setting + ": its input's label here is '" + label + "', not '" +
+                label_of(setting.c_str()) +
+                "'.  Quote the whole setting, as in\n  cmake -B build '-DSENSOR_PATH=" + form +
+                "=" + label + "'");
+}
+
 // A name given by hand: a path that leads to a numbered sysfs entry, and a
-// form, are built as the best lasting name of the sensor they find.
+// form, are built as the best lasting name of the sensor they find; a
+// chip's form that finds it alone, where that has none, as given.
 int choose_given(const std::vector<machine_sensor> &sensors, const string &setting, choice *c) {
     if (const char *problem = form_problem(setting.c_str())) {
         return stop("SENSOR_PATH=" + setting + ": " + problem +
@@ -474,8 +603,15 @@ int choose_given(const std::vector<machine_sensor> &sensors, const string &setti
     if (path && !resolve(setting, &resolved, &why)) {
         return stop("SENSOR_PATH=" + setting + " cannot be resolved: " + why + ".");
     }
+    if (path && (resolved = sysfs_place(resolved)).empty()) {
+        return stop("SENSOR_PATH=" + setting +
+                    " reaches sysfs through another mount of it, where configure cannot tell "
+                    "which sensor it is: name it under /sys, or by what lasts, as doc/sensors.md "
+                    "shows.");
+    }
     if (path && !is_numbered_path(resolved.c_str())) {
-        c->name = starts_with(resolved, "/sys/") ? resolved : setting;
+        c->name = starts_with(resolved, "/sys/") || hides_where_it_leads(setting.c_str()) ? resolved
+                                                                                          : setting;
         return EXIT_SUCCESS;
     }
     struct stat status {};
@@ -486,45 +622,68 @@ int choose_given(const std::vector<machine_sensor> &sensors, const string &setti
                     advice(sensors));
     }
     if (!path && (resolved = locate(setting, &found, &why)).empty()) {
-        return EXIT_SUCCESS; // checked with what it stands for today
+        // Checked with what it stands for today.
+        return has_label_part(setting.c_str()) ? wrong_label(setting) : EXIT_SUCCESS;
     }
     string unreadable;
     const string problem = temperature_problem(resolved, &unreadable);
-    const lasting_name name = lasting_name_of(resolved);
+    lasting_name name = lasting_name_of(resolved);
+    string label;
+    if (name.name.empty() && kind_of(setting.c_str()) == sensor_kind::chip_name &&
+        zones_of_chip(folder_of(resolved)).empty() && label_problem(resolved, &label).empty()) {
+        const lasting_name given =
+            proven(setting.substr(0, form_length(setting.c_str())) + "=" + label, resolved);
+        name = given.name.empty() ? name : given;
+    }
     if (!problem.empty() || name.name.empty()) {
         return stop("SENSOR_PATH=" + setting + " " +
                     (problem.empty() ? "has no name that lasts across reboots: " + name.problem
                                      : problem + " (" + describe(resolved).words + ")") +
-                    ".  " + advice(sensors));
+                    ".  " + advice(sensors, class_path(resolved)));
     }
     const size_t form = form_length(setting.c_str());
     c->name = name.name;
     if (name.name.compare(0, form_length(name.name.c_str()), setting, 0, form) != 0) {
         c->why = "built as " + name.name + ", since " + setting +
                  (path ? " is numbered, and its number can pass to another sensor at any boot"
-                       : " names it by type or name alone, and a twin in its place would be read");
+                       : " names it by what can pass to another sensor, and a twin in its place "
+                         "would be read");
     }
     return EXIT_SUCCESS;
 }
 
-// What a run of the name reads after a reboot, for the manual page and the
-// package.
-string after_boot(const string &name) {
+// What configure says of a name that gives its sensor's type or chip name
+// alone: a warning where a name that tells it apart exists, else a word.
+string by_type_alone(const string &name, const string &today) {
     const sensor_kind kind = kind_of(name.c_str());
-    const string label = label_of(name.c_str());
-    if (kind == sensor_kind::file) {
-        return name == default_sensor ? "thermal zone 7 by its number, whichever sensor the "
-                                        "kernel gives that number at a boot"
-                                      : "the file as it is named, which can go missing, but not "
-                                        "pass to another sensor";
+    if (today.empty() || (kind != sensor_kind::zone_type && kind != sensor_kind::chip_name)) {
+        return "";
     }
-    return (kind == sensor_kind::zone_type   ? "the one thermal zone of its type"
-            : kind == sensor_kind::chip_name ? "the input of the one hwmon chip it names"
-                                             : "the input of the one chip in its device's folder") +
-           (label.empty() ? "" : ", whose label still says " + label) +
-           ", whatever numbers the kernel gives it.  Where there is none, or more than one, it "
-           "fails, naming them" +
-           (kind == sensor_kind::device ? "" : ".  A twin in its place after a boot is read");
+    const char *what = kind == sensor_kind::zone_type ? "type" : "chip's name";
+    const lasting_name better = lasting_name_of(today);
+    if (better.name.empty() || kind_of(better.name.c_str()) == kind) {
+        return string(", by its ") + what + " alone, as nothing here tells it apart more";
+    }
+    warn(name + " names its sensor by its " + what +
+         " alone: were it gone at a boot and a twin in its place, a run would read the twin.  " +
+         better.name + " tells it apart.");
+    return "";
+}
+
+const char *kind_answer(const string &setting, const string &name) {
+    switch (kind_of(name.c_str())) {
+    case sensor_kind::file:
+        return setting.empty() ? "default" : "file";
+    case sensor_kind::device:
+        return "device";
+    case sensor_kind::zone_type:
+        return "zone_type";
+    case sensor_kind::acpi_zone:
+        return "acpi_zone";
+    case sensor_kind::chip_name:
+        break;
+    }
+    return "chip_name";
 }
 
 // What the chosen name stands for today, checked as a run would read it,
@@ -533,7 +692,8 @@ int check_today(const std::vector<machine_sensor> &sensors, const string &settin
                 const choice &c) {
     answer found = answer::none;
     string why;
-    const string today = locate(c.name, &found, &why);
+    string hint;
+    const string today = locate(c.name, &found, &why, &hint);
     if (found == answer::several) {
         return stop("SENSOR_PATH=" + setting + " answers to more than one sensor here, and a " +
                     "run would refuse it: " + why + ".  " + advice(sensors));
@@ -542,16 +702,18 @@ int check_today(const std::vector<machine_sensor> &sensors, const string &settin
     const string shown = starts_with(today, "/sys/") ? class_path(today) : c.name;
     string status = "zone-temp: reads " + c.name;
     string unreadable;
-    string problem;
-    if (!today.empty()) {
-        problem = temperature_problem(today, &unreadable);
+    const string problem = today.empty() ? "" : temperature_problem(today, &unreadable);
+    if (!problem.empty()) {
+        return stop((setting.empty() ? c.name : "SENSOR_PATH=" + setting) + " " + problem + " (" +
+                    about.words + ").  " + advice(sensors, shown));
     }
-    if (today.empty()) {
+    if (today.empty() && setting.empty()) {
+        status += ", the default, which is not on this machine (" + why +
+                  "): a run here reports it missing.  -DSENSOR_PATH=cpu builds for this "
+                  "machine's CPU sensor";
+    } else if (today.empty()) {
         warn("zone-temp builds for " + c.name + ", which is not on this machine (" + why +
              "): a run here reports it missing.  " + advice(sensors));
-    } else if (!problem.empty()) {
-        return stop((setting.empty() ? c.name : "SENSOR_PATH=" + setting) + " " + problem + " (" +
-                    about.words + ").  " + advice(sensors));
     } else {
         status += " (" + (shown == c.name ? "" : "today " + shown + ": ") + about.words +
                   (about.rank > 0 ? ", likely the CPU" : "") + ")";
@@ -561,30 +723,21 @@ int check_today(const std::vector<machine_sensor> &sensors, const string &settin
              ".  zone-temp builds for it all the same, and reports that reason whenever a run "
              "cannot read it.");
     }
-    status += c.why.empty() ? "" : ", " + c.why;
+    status += (c.why.empty() ? "" : ", " + c.why) + by_type_alone(c.name, today);
     const machine_sensor *cpu = best_cpu(sensors);
-    if (setting.empty()) {
+    if (setting.empty() && !today.empty()) {
         status += ", the default: thermal zone 7 by its number, which can pass to another sensor "
                   "at a boot; -DSENSOR_PATH=cpu builds for this machine's CPU sensor";
     } else if (!today.empty() && about.rank == 0 && !c.picked && cpu != nullptr) {
         status += "; the likely CPU sensor here is " + cpu->name.name + " (-DSENSOR_PATH=cpu)";
     }
-    const sensor_kind kind = kind_of(c.name.c_str());
-    if (!today.empty() && (kind == sensor_kind::zone_type || kind == sensor_kind::chip_name)) {
-        warn(c.name + " names its sensor by " + (kind == sensor_kind::zone_type ? "type" : "name") +
-             " alone: were it gone at a boot and a twin in its place, a run would read the twin.");
-    }
-    const string &leads_to = today.empty() ? c.name : today;
-    const char *what = is_zone_temp(leads_to) || kind == sensor_kind::zone_type ? "thermal_zone"
-                       : is_chip_input(leads_to) || kind != sensor_kind::file   ? "hwmon_sensor"
-                                                                                : "sensor_file";
     const std::pair<const char *, string> answers[] = {{"status", status},
                                                        {"today", today.empty() ? "" : shown},
                                                        {"name", c.name},
+                                                       {"hint", hint},
                                                        {"picked", c.picked ? "cpu" : ""},
-                                                       {"kind", what},
-                                                       {"cpu", about.rank > 0 ? "yes" : "no"},
-                                                       {"after", after_boot(c.name)}};
+                                                       {"kind", kind_answer(setting, c.name)},
+                                                       {"cpu", about.rank > 0 ? "yes" : "no"}};
     for (const auto &[file, text] : answers) {
         if (!write_answer(file, text)) {
             return EXIT_FAILURE;

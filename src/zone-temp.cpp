@@ -14,14 +14,11 @@
 #include "reading.h"
 #include "zone-temp-sensor.h"
 
-static_assert(form_problem(sensor.name) == nullptr,
-              "SENSOR_PATH is no sensor zone-temp can read: name it as doc/sensors.md shows");
-static_assert(!is_numbered_path(sensor.name) || (span(sensor.name) == span(default_sensor) &&
-                                                 has_prefix(sensor.name, default_sensor)),
-              "SENSOR_PATH names a sensor by a number the kernel hands out anew at each boot, and "
-              "a cross build cannot see where it leads: name it by what lasts (thermal-zone:TYPE, "
-              "hwmon-chip:NAME/tempN_input, or a device's folder with hwmon*), as doc/sensors.md "
-              "shows");
+// A name this build cannot hold stops the compiler with its reason: a cross
+// build's configure cannot check it on the machine it will run on.
+#define ZONE_TEMP_REFUSE(id, words)                                                                \
+    static_assert(build_problem_of(sensor.name) != name_problem::id, "SENSOR_PATH: " words);
+ZONE_TEMP_NAME_PROBLEMS(ZONE_TEMP_REFUSE)
 
 #ifdef ZONE_TEMP_OWN_ALLOCATOR
 #ifndef ZONE_TEMP_ARENA_BYTES

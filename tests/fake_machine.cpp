@@ -35,9 +35,14 @@ std::string FakeMachine::zone(int number, const std::string &type, const std::st
     return folder;
 }
 
-void FakeMachine::acpi_link(const std::string &device, const std::string &zone_folder) {
+void FakeMachine::acpi_link(const std::string &device, const std::string &zone_folder,
+                            const std::string &path) {
+    const std::string name = fs::path(device).filename();
     fs::create_directories(test_path(device));
+    fs::create_directories(test_path("sys/bus/acpi/devices"));
     link_to(device + "/thermal_zone", zone_folder);
+    write_file(device + "/path", (path.empty() ? "\\_TZ_.TZ" + name.substr(9) : path) + "\n");
+    link_to("sys/bus/acpi/devices/" + name, device);
 }
 
 void FakeMachine::chip(int number, const std::string &parent, bool glue, const std::string &name,
@@ -56,7 +61,8 @@ void FakeMachine::chip(int number, const std::string &parent, bool glue, const s
 }
 
 void FakeMachine::shutdown() {
-    for (const char *folder : {"sys/class/thermal", "sys/class/hwmon", "sys/devices"}) {
+    for (const char *folder :
+         {"sys/class/thermal", "sys/class/hwmon", "sys/devices", "sys/bus/acpi"}) {
         fs::remove_all(test_path(folder));
         fs::create_directories(test_path(folder));
     }

@@ -24,8 +24,10 @@ class FakeMachine : public SensorTest {
     static std::string zone(int number, const std::string &type, const std::string &temp);
 
     // The link to a zone that the ACPI thermal driver keeps in the zone's
-    // ACPI device.
-    static void acpi_link(const std::string &device, const std::string &zone_folder);
+    // ACPI device, the device's namespace path (by default \_TZ_.TZNN for
+    // LNXTHERM:NN) and its entry in the ACPI bus's list.
+    static void acpi_link(const std::string &device, const std::string &zone_folder,
+                          const std::string &path = "");
 
     // Chip hwmonN of a device: in the device's hwmon/ glue folder, or, for
     // a device that is itself a class device (nvme0, a zone), right under it.

@@ -30,10 +30,12 @@ const std::string device_name = "/" + device + "/hwmon/hwmon*/temp2_input=Tdie";
 const std::string nvme_device = std::string(FIXTURE_NVME).substr(1);
 const std::string nvme_name = "/" + nvme_device + "/nvme/nvme*/hwmon*/temp1_input";
 const std::string acpi = std::string(FIXTURE_ACPI).substr(1); // the acpitz zone's device
-const std::string acpi_name = "/" + acpi + "/thermal_zone/temp";
+const std::string acpi_name = "acpi-zone:\\_TZ_.CPUZ";
+const std::string acpi_found = "./sys/bus/acpi/devices/LNXTHERM:00/thermal_zone/temp";
 const std::string gpu = "sys/devices/pci0000:00/0000:00:08.1/0000:05:00.0";
 const std::string zone_name = "thermal-zone:x86_pkg_temp";
 const std::string chip_name = "hwmon-chip:nvme/temp1_input=Composite";
+const std::string no_label_name = "/" + device + "/hwmon/hwmon*/temp3_input=";
 
 class Lookup : public FakeMachine {
   protected:
@@ -43,7 +45,13 @@ class Lookup : public FakeMachine {
         shutdown();
         const std::vector<int> zones =
             which == 1 ? std::vector<int>{0, 1, 2} : std::vector<int>{2, 0, 1};
-        acpi_link(acpi, zone(zones[0], "acpitz", "40000\n"));
+        // A BIOS update declares one more ACPI zone ahead of the CPU's,
+        // which takes its device's number.
+        const std::string acpi_device = which == 1 ? acpi : acpi.substr(0, acpi.size() - 1) + "1";
+        acpi_link(acpi_device, zone(zones[0], "acpitz", "40000\n"), "\\_TZ_.CPUZ");
+        if (which == 2) {
+            acpi_link(acpi, zone(3, "acpitz", "20000\n"), "\\_TZ_.NEWZ");
+        }
         zone(zones[1], "x86_pkg_temp", "61000\n");
         zone(zones[2], "iwlwifi_1", "33000\n");
         fs::create_directories(test_path("sys/class/thermal/cooling_device0"));
@@ -55,6 +63,7 @@ class Lookup : public FakeMachine {
         chip(chips[1], device, true, "k10temp", "temp1", "Tctl", "73500\n");
         write_file(device + "/hwmon/hwmon" + std::to_string(chips[1]) + "/temp2_input", "53500\n");
         write_file(device + "/hwmon/hwmon" + std::to_string(chips[1]) + "/temp2_label", "Tdie\n");
+        write_file(device + "/hwmon/hwmon" + std::to_string(chips[1]) + "/temp3_input", "63500\n");
         chip(chips[2], gpu, true, "amdgpu", "temp1", "edge", "45000\n");
         // The drive's controller is numbered too.
         const std::string nvme = nvme_device + "/nvme/nvme" + std::to_string(which - 1);
@@ -77,7 +86,9 @@ const build_case builds[] = {
     {"a zone by its type", FIXTURE_ZONE_BINARY, "61"},
     {"a chip by its name and label", FIXTURE_CHIP_BINARY, "37"},
     {"an NVMe drive's chip by its PCI folder", FIXTURE_NVME_BINARY, "37"},
-    {"an ACPI zone by its ACPI device", FIXTURE_ACPI_BINARY, "40"},
+    {"an ACPI zone by its namespace path", FIXTURE_ACPI_BINARY, "40"},
+    {"an ACPI zone by its namespace path, found by a scan", FIXTURE_ACPI_SCAN_BINARY, "40"},
+    {"a device's chip input with no label", FIXTURE_NO_LABEL_BINARY, "63"},
 };
 
 void expect_error(const program_result &result, const std::string &line) {
@@ -109,7 +120,7 @@ TEST_F(Lookup, FailsWhereTheSensorIsGone) {
     expect_error(run_build(FIXTURE_DEVICE_BINARY), device_name + ": No such file or directory");
     expect_error(run_build(FIXTURE_NVME_BINARY),
                  nvme_name + ": no NVMe controller in its device's nvme folder");
-    expect_error(run_build(FIXTURE_ACPI_BINARY), "." + acpi_name + ": No such file or directory");
+    expect_error(run_build(FIXTURE_ACPI_BINARY), acpi_found + ": No such file or directory");
     expect_error(run_build(FIXTURE_ZONE_BINARY), zone_name + ": no thermal zone of this type");
     expect_error(run_build(FIXTURE_CHIP_BINARY),
                  chip_name + ": no hwmon chip of this name with this label");
@@ -118,10 +129,34 @@ TEST_F(Lookup, FailsWhereTheSensorIsGone) {
     boot(1);
     write_file(device + "/hwmon/hwmon1/temp2_label", "SYSTIN\n");
     expect_error(run_build(FIXTURE_DEVICE_BINARY),
-                 device_name + ": its input's label is not the one it was built for");
+                 device_name + ": its input's label is now 'SYSTIN', and was 'Tdie' when it was "
+                               "built");
+    write_file(device + "/hwmon/hwmon1/temp1_label", "Tdie\n");
+    expect_error(run_build(FIXTURE_DEVICE_BINARY),
+                 device_name + ": its input's label is now 'SYSTIN', and was 'Tdie' when it was "
+                               "built; that label is now temp1_input's");
     write_file(device + "/hwmon/hwmon1/temp2_label", "Tdie \n");
     expect_error(run_build(FIXTURE_DEVICE_BINARY),
-                 device_name + ": its input's label is not the one it was built for");
+                 device_name + ": its input's label is now 'Tdie ', and was 'Tdie' when it was "
+                               "built; that label is now temp1_input's");
+    fs::remove(test_path(device + "/hwmon/hwmon1/temp2_label"));
+    expect_error(run_build(FIXTURE_DEVICE_BINARY),
+                 device_name + ": its input's label is now none, and was 'Tdie' when it was "
+                               "built; that label is now temp1_input's");
+    // An input that had no label: an empty one is none, one that appears
+    // is not the input it was built for.
+    write_file(device + "/hwmon/hwmon1/temp3_label", "\n");
+    expect_reading(run_build(FIXTURE_NO_LABEL_BINARY), "63");
+    write_file(device + "/hwmon/hwmon1/temp3_label", "CPU\n");
+    expect_error(run_build(FIXTURE_NO_LABEL_BINARY),
+                 no_label_name + ": its input now has the label 'CPU', and had none when it was "
+                                 "built");
+    // A chip by name whose label moved says where it went.
+    write_file(nvme_folder() + "/hwmon3/temp1_label", "Sensor 1\n");
+    write_file(nvme_folder() + "/hwmon3/temp2_label", "Composite\n");
+    expect_error(run_build(FIXTURE_CHIP_BINARY),
+                 chip_name + ": its input's label is now 'Sensor 1', and was 'Composite' when it "
+                             "was built; that label is now temp2_input's");
     fs::remove_all(test_path(device + "/hwmon/hwmon1"));
     // A device whose hwmon folder is there, empty.
     fs::create_directories(test_path(device + "/hwmon"));
@@ -216,7 +251,7 @@ TEST_F(Lookup, ReportsAFoundSensorThatHoldsNoTemperature) {
     expect_error(run_build(FIXTURE_NVME_BINARY),
                  "./" + nvme_folder() + "/hwmon3/temp1_input: not a temperature");
     write_file("sys/devices/virtual/thermal/thermal_zone0/temp", "");
-    expect_error(run_build(FIXTURE_ACPI_BINARY), "." + acpi_name + ": empty file");
+    expect_error(run_build(FIXTURE_ACPI_BINARY), acpi_found + ": empty file");
 }
 
 // A label and a path, built in with every byte as data: a quote ends no
@@ -232,8 +267,8 @@ TEST_F(Lookup, ReadsALabelAndAPathThatWouldBeCodeInTheSource) {
     expect_reading(run_build(FIXTURE_LABEL_BINARY), "52");
     fs::remove_all(test_path("sys/devices/virtual/hwmon/hwmon4"));
     expect_error(run_build(FIXTURE_LABEL_BINARY),
-                 "hwmon-chip:wmi/temp1_input=" + label +
-                     ": no hwmon chip of this name with this label");
+                 "hwmon-chip:wmi/temp1_input=" + label + ": its input's label is now '" + expanded +
+                     "', and was '" + label + "' when it was built");
 
     const std::string odd = "opt/sensor#1/\"quoted\"\\back/${CMAKE_SYSTEM_NAME}/@PROJECT_NAME@";
     const std::string odd_expanded = "opt/sensor#1/\"quoted\"\\back/Linux/zone-temp";
@@ -262,6 +297,62 @@ TEST_F(Lookup, ReadsAPathAsLongAsAPathCanBeAndNoLonger) {
     // A chip found by its name, at the longest path, whose input is longer.
     expect_error(run_build(FIXTURE_LONG_CHIP_BINARY),
                  "hwmon-chip:nvme/temp1_input: " + std::string(fixture_name_too_long));
+}
+
+// An ACPI zone whose namespace path no device has, or two have, fails
+// naming them, as ACPI numbers its devices, in hexadecimal.
+TEST_F(Lookup, FindsAnAcpiZoneByItsPathAloneOrFails) {
+    boot(1);
+    const std::string eleventh = acpi.substr(0, acpi.size() - 2) + "0a";
+    acpi_link(eleventh, zone(9, "acpitz", "99000\n"), "\\_TZ_.CPUZ");
+    expect_reading(run_build(FIXTURE_ACPI_BINARY), "40");
+    expect_error(run_build(FIXTURE_ACPI_SCAN_BINARY),
+                 acpi_name + ": more than one ACPI thermal zone of this namespace path: "
+                             "LNXTHERM:00 LNXTHERM:0a");
+    write_file(acpi + "/path", "\\_TZ_.GFXZ\n");
+    expect_reading(run_build(FIXTURE_ACPI_BINARY), "99");
+    write_file(eleventh + "/path", "\\_TZ_.CPUZ0\n");
+    for (const char *binary : {FIXTURE_ACPI_BINARY, FIXTURE_ACPI_SCAN_BINARY}) {
+        expect_error(run_build(binary),
+                     acpi_name + ": no ACPI thermal zone of this namespace path");
+    }
+}
+
+// The command line that runs `binary` from sh after SCRIPT, as the suite
+// runs the target's programs: under its emulator, where it has one.
+std::vector<std::string> in_shell(const std::string &script, const std::string &binary) {
+    std::vector<std::string> command = {"sh", "-c", script + " && exec \"$@\"", "sh"};
+    std::string emulator = TARGET_EMULATOR;
+    for (size_t at = 0; !emulator.empty();
+         emulator.erase(0, at == std::string::npos ? at : at + 1)) {
+        at = emulator.find('|');
+        command.push_back(emulator.substr(0, at));
+    }
+    command.push_back(binary);
+    return command;
+}
+
+// A run that cannot open what it must read says the kernel's reason; one
+// whose standard input is closed opens its files as descriptor 0 and reads.
+TEST_F(Lookup, SaysWhyAnOpenFailsAndReadsWithStandardInputClosed) {
+    boot(1);
+    for (const build_case &c : builds) {
+        SCOPED_TRACE(c.what);
+        const program_result closed =
+            run_program(in_shell("exec 0<&-", c.binary), {.directory = test_path(".")});
+        EXPECT_EQ(closed.out, readout(c.degrees)) << describe(closed);
+    }
+    // An emulator needs descriptors of its own, so the limit is the
+    // command's only where it runs natively.
+    if (std::string(TARGET_EMULATOR).empty()) {
+        const std::string emfile = std::string(FIXTURE_LIBC) == "musl"
+                                       ? "No file descriptors available"
+                                       : "Too many open files";
+        const program_result few = run_program(in_shell("ulimit -n 4", FIXTURE_ZONE_BINARY),
+                                               {.directory = test_path(".")});
+        EXPECT_EQ(few.exit_status, 1) << describe(few);
+        EXPECT_EQ(few.err, "zone-temp: " + zone_name + ": " + emfile + "\n");
+    }
 }
 
 } // namespace

@@ -101,7 +101,7 @@ class Sensors : public FakeMachine {
 const std::string k10temp_built = "/" + k10temp + "/hwmon/hwmon*/temp1_input=Tctl";
 const std::string coretemp_built = "/" + coretemp + "/hwmon/hwmon*/temp1_input=Package id 0";
 const std::string nvme_built = "/" + nvme_pci + "/nvme/nvme*/hwmon*/temp1_input=Composite";
-const std::string acpi_built = "/" + acpi_zone0 + "/thermal_zone/temp";
+const std::string acpi_built = "acpi-zone:\\_TZ_.TZ00";
 
 // Each way of naming a sensor is built as the lasting name of where it
 // leads, however it is spelled, with its input's label.
@@ -124,6 +124,7 @@ TEST_F(Sensors, BuildsWhereAPathLeadsInItsLastingName) {
         {"/sys/class/hwmon/hwmon3/temp1_input", nvme_built},
         {"hwmon-chip:nvme/temp1_input", nvme_built},
         {"/sys/class/thermal/thermal_zone0/temp", acpi_built},
+        {"/sys/devices/LNXSYSTM:00/LNXSYBUS:01/LNXTHERM:00/thermal_zone/temp", acpi_built},
         {"thermal-zone:acpitz", acpi_built},
         {"/sys/class/thermal/thermal_zone2/temp", "thermal-zone:x86_pkg_temp"},
     };
@@ -144,8 +145,8 @@ TEST_F(Sensors, BuildsWhereAPathLeadsInItsLastingName) {
         EXPECT_EQ(a.warnings, "");
     }
     expect_built_as(ask("/" + k10temp + "/hwmon/hwmon*/temp1_input"), k10temp_built);
-    EXPECT_EQ(ask(k10temp_built).kind, "hwmon_sensor");
-    EXPECT_EQ(ask(acpi_built).kind, "thermal_zone");
+    EXPECT_EQ(ask(k10temp_built).kind, "device");
+    EXPECT_EQ(ask(acpi_built).kind, "acpi_zone");
 }
 
 // A zone's chip numbers its inputs in the order its zones registered, which
@@ -156,8 +157,8 @@ TEST_F(Sensors, RefusesAZoneChipsInputNamingTheZones) {
     acpi_link(acpi_zone1, zone(5, "acpitz", "45000\n"));
     chip(0, "sys/devices/virtual/thermal/thermal_zone0", false, "acpitz", "temp1", "", "40000\n");
     write_file("sys/class/hwmon/hwmon0/temp2_input", "45000\n");
-    const std::string zones = "build the zone's own lasting form:\n  /" + acpi_zone0 +
-                              "/thermal_zone/temp\n  /" + acpi_zone1 + "/thermal_zone/temp";
+    const std::string zones =
+        "build the zone's own lasting form:\n  acpi-zone:\\_TZ_.TZ00\n  acpi-zone:\\_TZ_.TZ01";
     for (const char *setting :
          {"/sys/class/hwmon/hwmon0/temp2_input", "/sys/class/hwmon/hwmon0/temp1_input",
           "hwmon-chip:acpitz/temp2_input"}) {
@@ -165,12 +166,17 @@ TEST_F(Sensors, RefusesAZoneChipsInputNamingTheZones) {
         expect_refused(ask(setting), "it is a thermal zone's chip input");
         expect_refused(ask(setting), zones);
     }
-    // Older kernels: the chip is a virtual device of its own.
+    // Older kernels: the chip is a virtual device of its own.  Where the
+    // zone's type has one zone, that is the chip input's, and its name.
     shutdown();
     zone(0, "cpu-thermal", "50000\n");
     chip(4, "sys/devices/virtual/hwmon", false, "cpu_thermal", "temp1", "", "50000\n");
+    expect_built_as(ask("/sys/class/hwmon/hwmon4/temp1_input"), "thermal-zone:cpu-thermal");
+    expect_built_as(ask("hwmon-chip:cpu_thermal/temp1_input"), "thermal-zone:cpu-thermal");
+    zone(3, "cpu-thermal", "51000\n");
+    write_file("sys/class/hwmon/hwmon4/temp2_input", "51000\n");
     expect_refused(ask("/sys/class/hwmon/hwmon4/temp1_input"),
-                   "build the zone's own lasting form:\n  thermal-zone:cpu-thermal");
+                   "build the zone's own lasting form:\n  /sys/class/thermal/thermal_zone0/temp");
 }
 
 // The run's lookup judges every name: one that answers to more than one
@@ -189,9 +195,11 @@ TEST_F(Sensors, RefusesANameATwinSharesAndWarnsOfOne) {
     fs::remove(test_path("sys/class/thermal/thermal_zone8"));
     const answers zone_answer = ask("thermal-zone:acpitz");
     expect_built_as(zone_answer, "thermal-zone:acpitz");
-    EXPECT_EQ(zone_answer.warnings,
-              "thermal-zone:acpitz names its sensor by type alone: were it gone at a boot and a "
-              "twin in its place, a run would read the twin.\n");
+    // Where nothing tells it apart more, that is no warning, only a word.
+    EXPECT_EQ(zone_answer.warnings, "");
+    EXPECT_TRUE(
+        says(zone_answer.status, ", by its type alone, as nothing here tells it apart more"))
+        << zone_answer.status;
 
     // Two chips with no device of their own: a label tells them apart, the
     // same label does not, with the label or without.
@@ -207,12 +215,14 @@ TEST_F(Sensors, RefusesANameATwinSharesAndWarnsOfOne) {
         expect_refused(ask(setting), "more than one hwmon chip of this name with this label: "
                                      "hwmon5 hwmon6");
     }
-    // Without a label, every chip of the name answers, as a run counts them.
+    // No label is a label's absence, which every chip of the name without
+    // one shares, as a run counts them.
     expect_refused(ask("/sys/class/hwmon/hwmon7/temp2_input"),
-                   "more than one hwmon chip of this name: hwmon5 hwmon6 hwmon7");
+                   "more than one hwmon chip of this name with no label there: hwmon6 hwmon7");
     const answers chip_answer = ask("/sys/class/hwmon/hwmon5/temp2_input");
     expect_built_as(chip_answer, "hwmon-chip:wmi_sensor/temp2_input=Sensor 1");
-    EXPECT_TRUE(says(chip_answer.warnings, "names its sensor by name alone"))
+    EXPECT_EQ(chip_answer.warnings, "");
+    EXPECT_TRUE(says(chip_answer.status, ", by its chip's name alone, as nothing here tells it"))
         << describe(chip_answer);
 }
 
@@ -227,8 +237,8 @@ TEST_F(Sensors, ChecksTheNameATreeBuiltExactly) {
         std::string name;
         const char *why;
     } cases[] = {
-        {k10temp_built, "its input's label is not the one it was built for"},
-        {chip, "no hwmon chip of this name with this label"},
+        {k10temp_built, "its input's label is now 'Tdie', and was 'Tctl' when it was built"},
+        {chip, "its input's label is now 'Sensor 1', and was 'Composite' when it was built"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,8 +314,8 @@ TEST_F(Sensors, RefusesWhatHoldsNoTemperatureAndNeverBlocks) {
         {"sys/class/thermal/thermal_zone0/temp", "neither an absolute path nor a lasting form"},
         {"/sys/devices/platform/*/hwmon/hwmon1/temp1_input", "a `*` stands only for"},
         {"hwmon-chip:nvme", "it is not of the form hwmon-chip:NAME/tempN_input"},
-        {"hwmon-chip:nvme/temp1_input=", "its =LABEL is empty"},
-        {"thermal-zone:acpitz_input=x", "only a chip's input"},
+        {"/sys/devices/platform/coretemp.0/hwmon/hwmon*/", "a device's form ends in its chip's"},
+        {"acpi-zone:CPUZ", "it names no ACPI namespace path"},
         {"thermal-zone:", "it names no zone type"},
         {"/sys/class/thermal/thermal_zone9/temp", "does not exist on this machine, and its number"},
     };
@@ -322,12 +332,18 @@ TEST_F(Sensors, ReadsAFileOutsideSysfsAsWritten) {
     fs::create_directories(test_path("opt"));
     write_file("opt/fine", "47250\n");
     link_to("opt/mine", "opt/fine");
-    for (const char *setting : {"/opt/fine", "/opt/mine"}) {
+    // Named as sysfs names a zone, and an "=" where a chip's label would be.
+    fs::create_directories(test_path("run/sensors/thermal_zone2"));
+    fs::create_directories(test_path("opt/x_input=1"));
+    write_file("run/sensors/thermal_zone2/temp", "47250\n");
+    write_file("opt/x_input=1/temp", "47250\n");
+    for (const char *setting :
+         {"/opt/fine", "/opt/mine", "/run/sensors/thermal_zone2/temp", "/opt/x_input=1/temp"}) {
         SCOPED_TRACE(setting);
         const answers a = ask(setting);
         expect_built_as(a, setting);
         EXPECT_EQ(a.status, "zone-temp: reads " + std::string(setting) + " (a file)");
-        EXPECT_EQ(a.kind, "sensor_file");
+        EXPECT_EQ(a.kind, "file");
         EXPECT_EQ(a.cpu, "no");
     }
 }
@@ -383,6 +399,105 @@ TEST_F(Sensors, PicksTheCpuSensorOfMoreMachines) {
     EXPECT_TRUE(says(ask("cpu").status, "k10temp's Tctl, the control temperature, as there is no "
                                         "Tdie here; on some processors it reads 20 or 27 degrees "
                                         "above the die"));
+}
+
+// A chip input's label is what tells it apart, and its absence is part of
+// its name: configure refuses what no label can tell apart, or what it
+// cannot read, and builds a missing or empty label as a bare "=".
+TEST_F(Sensors, BuildsALabelsAbsenceAndRefusesLabelsThatTellNothingApart) {
+    const std::string ec = "sys/devices/platform/dell_smm_hwmon";
+    chip(4, ec, true, "dell_smm", "temp1", "CPU", "52000\n");
+    write_file(ec + "/hwmon/hwmon4/temp2_input", "41000\n");
+    write_file(ec + "/hwmon/hwmon4/temp2_label", "Other\n");
+    write_file(ec + "/hwmon/hwmon4/temp3_input", "38000\n");
+    write_file(ec + "/hwmon/hwmon4/temp3_label", "Other\n");
+    write_file(ec + "/hwmon/hwmon4/temp4_input", "36000\n");
+    write_file(ec + "/hwmon/hwmon4/temp5_input", "35000\n");
+    write_file(ec + "/hwmon/hwmon4/temp5_label", "\n");
+    fs::create_directories(test_path(ec + "/hwmon/hwmon4/temp6_label"));
+    write_file(ec + "/hwmon/hwmon4/temp6_input", "34000\n");
+    const std::string form = "/" + ec + "/hwmon/hwmon*/";
+    expect_built_as(ask("/sys/class/hwmon/hwmon4/temp1_input"), form + "temp1_input=CPU");
+    expect_built_as(ask("/sys/class/hwmon/hwmon4/temp4_input"), form + "temp4_input=");
+    expect_built_as(ask("/sys/class/hwmon/hwmon4/temp5_input"), form + "temp5_input=");
+    expect_built_as(ask(form + "temp4_input"), form + "temp4_input=");
+    expect_refused(ask("/sys/class/hwmon/hwmon4/temp2_input"),
+                   "its label 'Other' is also temp3_input's, so no name can tell the two apart");
+    expect_refused(ask(form + "temp3_input=Other"), "its label 'Other' is also temp2_input's");
+    expect_refused(ask("/sys/class/hwmon/hwmon4/temp6_input"),
+                   "its label temp6_label cannot be read: Is a directory");
+    // A typed label that is not the input's: refused, with the label there
+    // and the quoting that keeps it whole.
+    write_file(ec + "/hwmon/hwmon4/temp1_label", "Package id 0\n");
+    expect_refused(ask(form + "temp1_input=Package"),
+                   "SENSOR_PATH=" + form +
+                       "temp1_input=Package: its input's label here is "
+                       "'Package id 0', not 'Package'.  Quote the whole setting, as in\n  cmake -B "
+                       "build '-DSENSOR_PATH=" +
+                       form + "temp1_input=Package id 0'");
+}
+
+// An ACPI zone is named by its firmware's namespace path, and its device
+// tried first by configure is answered as the hint.
+TEST_F(Sensors, NamesAnAcpiZoneByItsNamespacePath) {
+    acpi_link(acpi_zone1, zone(3, "acpitz", "40000\n"), "\\_TZ_.CPUZ");
+    acpi_link(acpi_zone0, zone(1, "acpitz", "30000\n"), "\\_TZ_.GFXZ");
+    const answers a = ask("/sys/class/thermal/thermal_zone3/temp");
+    expect_built_as(a, "acpi-zone:\\_TZ_.CPUZ");
+    EXPECT_EQ(read_answer("hint"), "LNXTHERM:01");
+    EXPECT_EQ(a.kind, "acpi_zone");
+    // A zone known by type only where the ACPI name tells it apart warns,
+    // naming the better name.
+    write_file(acpi_zone0 + "/path", "\\_TZ_.CPUZ\n");
+    expect_refused(
+        ask("acpi-zone:\\_TZ_.CPUZ"),
+        "more than one ACPI thermal zone of this namespace path: LNXTHERM:00 LNXTHERM:01");
+    fs::remove_all(test_path(acpi_zone0));
+    fs::remove(test_path("sys/bus/acpi/devices/LNXTHERM:00"));
+    fs::remove(test_path("sys/class/thermal/thermal_zone1"));
+    const answers by_type = ask("thermal-zone:acpitz", "thermal-zone:acpitz");
+    expect_built_as(by_type, "thermal-zone:acpitz");
+    EXPECT_TRUE(says(by_type.warnings, "names its sensor by its type alone: were it gone at a boot "
+                                       "and a twin in its place, a run would read the twin.  "
+                                       "acpi-zone:\\_TZ_.CPUZ tells it apart."))
+        << describe(by_type);
+}
+
+// A chip by its name, with the label that finds it alone, is built as it
+// is given where its device's folder holds another chip.
+TEST_F(Sensors, BuildsAChipByNameWhereItsDeviceHoldsTwo) {
+    const std::string gpu = "sys/devices/pci0000:00/0000:00:08.1/0000:05:00.0";
+    chip(2, gpu, true, "amdgpu", "temp1", "edge", "45000\n");
+    chip(5, gpu, true, "amdgpu_pm", "temp1", "", "44000\n");
+    expect_built_as(ask("hwmon-chip:amdgpu/temp1_input=edge"),
+                    "hwmon-chip:amdgpu/temp1_input=edge");
+    expect_built_as(ask("hwmon-chip:amdgpu/temp1_input"), "hwmon-chip:amdgpu/temp1_input=edge");
+    expect_refused(ask("/sys/class/hwmon/hwmon2/temp1_input"),
+                   "more than one hwmon chip in its device's hwmon folder: hwmon2 hwmon5");
+}
+
+// The words of a pick say what the sensors are, and a refusal's advice
+// leaves out the sensor it refuses.
+TEST_F(Sensors, SaysWhatThePickedSensorsAreAndAdvisesOnlyTheRest) {
+    for (int n = 0; n < 12; ++n) {
+        zone(n, "cpu" + std::to_string(n) + "-thermal", "50000\n");
+    }
+    const answers arm = ask("cpu");
+    expect_built_as(arm, "thermal-zone:cpu0-thermal");
+    EXPECT_TRUE(says(arm.status, "the zone the board's device tree names for the CPU, the first "
+                                 "by number of 12 zones the board's device tree names for CPUs"))
+        << arm.status;
+    shutdown();
+    zone(0, "cpu-thermal", "50000\n");
+    zone(1, "soc-thermal", "51000\n");
+    const answers imx = ask("cpu");
+    expect_built_as(imx, "thermal-zone:cpu-thermal");
+    EXPECT_FALSE(says(imx.status, "the first")) << imx.status;
+    write_file("sys/devices/virtual/thermal/thermal_zone0/temp", "abc\n");
+    const answers refused = ask("thermal-zone:cpu-thermal");
+    expect_refused(refused, "holds 'abc', not a temperature in millidegrees");
+    EXPECT_FALSE(says(refused.error, "thermal-zone:cpu-thermal  (")) << refused.error;
+    EXPECT_TRUE(says(refused.error, "thermal-zone:soc-thermal  (")) << refused.error;
 }
 
 } // namespace

@@ -4,12 +4,12 @@
 # changelog's latest entry makes two builds of one source the same package.
 # Both it and the package's architecture came from dpkg-dev's tools when
 # configure ran; without them there is no .deb to make.
-if(CPACK_GENERATOR STREQUAL "DEB" AND ("@ZONE_TEMP_CHANGELOG_EPOCH@" STREQUAL ""
-        OR "@CPACK_DEBIAN_PACKAGE_ARCHITECTURE@" STREQUAL ""))
+if(CPACK_GENERATOR STREQUAL "DEB" AND ("${CPACK_ZONE_TEMP_CHANGELOG_EPOCH}" STREQUAL ""
+        OR "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}" STREQUAL ""))
     message(FATAL_ERROR "A Debian package needs dpkg-dev (dpkg-architecture and "
         "dpkg-parsechangelog), which configure did not find: install it (Debian and Ubuntu: "
         "sudo apt-get install dpkg-dev), then configure again and run cpack.")
 endif()
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(ENV{SOURCE_DATE_EPOCH} @ZONE_TEMP_CHANGELOG_EPOCH@)
+    set(ENV{SOURCE_DATE_EPOCH} "${CPACK_ZONE_TEMP_CHANGELOG_EPOCH}")
 endif()
