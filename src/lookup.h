@@ -127,10 +127,14 @@ constexpr bool is_numbered_path(const char *path) {
 }
 
 // Whether only resolving a path tells where it leads: "//", "." or ".."
-// as a name, or a way through /proc (/proc/self/root, a process's cwd).
+// as a name, or a way into a process's root or working folder in /proc.
 constexpr bool hides_where_it_leads(const char *path) {
     if (has_prefix(path, "/proc/")) {
-        return true;
+        const char *rest = path + 6 + span(path + 6, '/');
+        if ((has_prefix(rest, "/root") && (rest[5] == '/' || rest[5] == '\0')) ||
+            (has_prefix(rest, "/cwd") && (rest[4] == '/' || rest[4] == '\0'))) {
+            return true;
+        }
     }
     for (const char *at = path; *at == '/'; at += span(at + 1, '/') + 1) {
         const size_t length = span(at + 1, '/');
