@@ -336,10 +336,11 @@ std::vector<std::string> in_shell(const std::string &script, const std::string &
 // whose standard input is closed opens its files as descriptor 0 and reads.
 TEST_F(Lookup, SaysWhyAnOpenFailsAndReadsWithStandardInputClosed) {
     boot(1);
+    run_options here;
+    here.directory = test_path(".");
     for (const build_case &c : builds) {
         SCOPED_TRACE(c.what);
-        const program_result closed =
-            run_program(in_shell("exec 0<&-", c.binary), {.directory = test_path(".")});
+        const program_result closed = run_program(in_shell("exec 0<&-", c.binary), here);
         EXPECT_EQ(closed.out, readout(c.degrees)) << describe(closed);
     }
     // An emulator needs descriptors of its own, so the limit is the
