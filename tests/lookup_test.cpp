@@ -349,8 +349,7 @@ TEST_F(Lookup, SaysWhyAnOpenFailsAndReadsWithStandardInputClosed) {
         const std::string emfile = std::string(FIXTURE_LIBC) == "musl"
                                        ? "No file descriptors available"
                                        : "Too many open files";
-        const program_result few = run_program(in_shell("ulimit -n 4", FIXTURE_ZONE_BINARY),
-                                               {.directory = test_path(".")});
+        const program_result few = run_program(in_shell("ulimit -n 4", FIXTURE_ZONE_BINARY), here);
         EXPECT_EQ(few.exit_status, 1) << describe(few);
         EXPECT_EQ(few.err, "zone-temp: " + zone_name + ": " + emfile + "\n");
     }
