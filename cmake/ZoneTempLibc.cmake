@@ -298,9 +298,10 @@ message(STATUS "${status}")
 
 add_library(zone-temp-libc INTERFACE)
 # The static musl build serves fopen's one allocation from an arena of its
-# own (src/zone-temp.cpp); nothing else in it allocates.
+# own (src/arena.cpp), compiled into each build of the command; nothing else
+# in it allocates.
 if(ZONE_TEMP_LINK STREQUAL "musl-static-pie")
-    target_compile_definitions(zone-temp-libc INTERFACE ZONE_TEMP_OWN_ALLOCATOR)
+    target_sources(zone-temp-libc INTERFACE ${PROJECT_SOURCE_DIR}/src/arena.cpp)
 endif()
 target_compile_options(zone-temp-libc INTERFACE ${libc_compile})
 target_link_options(zone-temp-libc INTERFACE ${libc_link})

@@ -13,6 +13,7 @@
 #include <limits.h>
 #include <stddef.h>
 #include <stdio.h>
+#include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -32,16 +33,37 @@ struct sensor_text {
 // -273150: neither is a reading.
 constexpr char no_valid_temperature[] = "no valid temperature (at or below absolute zero)";
 
+// The bytes a stream has read from its file and not yet handed out.  musl
+// says so itself; glibc's stream holds them between two pointers it shows.
+inline size_t bytes_read_ahead(FILE *file) {
+#ifdef __GLIBC__
+    return static_cast<size_t>(file->_IO_read_end - file->_IO_read_ptr);
+#else
+    return __freadahead(file);
+#endif
+}
+
 inline const char *read_sensor_text(const char *path, sensor_text *text) {
     FILE *file = fopen(path, "r");
     if (file == nullptr) {
         return strerror(errno);
     }
-    // One read of a sysfs attribute returns the whole value, so the stream
-    // needs no buffer of its own.  Asking for one byte more than fits tells
-    // an over-long file apart.
-    setvbuf(file, nullptr, _IONBF, 0);
-    text->length = fread(text->bytes, 1, sizeof text->bytes, file);
+    // The first byte taken makes the stream's one read, of as much as its
+    // buffer holds; the rest of what that read brought is taken from the
+    // buffer, up to one byte more than fits, which tells an over-long file
+    // apart.  A sysfs attribute comes whole in one read, so a value that
+    // ends its line there is all of it and is not read again; anything else
+    // is read on, to its end or past what fits.
+    text->length = fread(text->bytes, 1, 1, file);
+    if (text->length == 1) {
+        const size_t room = sizeof text->bytes - 1;
+        const size_t ahead = bytes_read_ahead(file);
+        text->length += fread(text->bytes + 1, 1, ahead < room ? ahead : room, file);
+        if (text->bytes[text->length - 1] != '\n') {
+            text->length +=
+                fread(text->bytes + text->length, 1, sizeof text->bytes - text->length, file);
+        }
+    }
     // A sensor that is not ready fails the read (EIO, ENODATA, EAGAIN, ...):
     // that is reported, never retried.
     const char *reason = ferror(file) != 0 ? strerror(errno) : nullptr;

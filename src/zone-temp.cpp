@@ -20,57 +20,6 @@
     static_assert(build_problem_of(sensor.name) != name_problem::id, "SENSOR_PATH: " words);
 ZONE_TEMP_NAME_PROBLEMS(ZONE_TEMP_REFUSE)
 
-#ifdef ZONE_TEMP_OWN_ALLOCATOR
-#ifndef ZONE_TEMP_ARENA_BYTES
-#define ZONE_TEMP_ARENA_BYTES 4096
-#endif
-// The run's one allocation, fopen's stream, served from a static arena:
-// musl's malloc costs a tenth of a run to set itself up for it.  Only the
-// static musl build replaces the allocator, where nothing else can call it.
-// What does not fit fails as any allocation does, and the read reports it.
-namespace {
-alignas(16) unsigned char arena[ZONE_TEMP_ARENA_BYTES];
-size_t arena_used = 0;
-} // namespace
-
-// Each block is rounded up past its size to a multiple of 16 bytes, so that
-// none is empty and each is aligned for any type.
-extern "C" void *malloc(size_t size) {
-    const size_t rounded = (size + 16) & ~static_cast<size_t>(15);
-    if (rounded < size || rounded > sizeof arena - arena_used) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    void *block = arena + arena_used;
-    arena_used += rounded;
-    return block;
-}
-
-// The arena is zero, and never reused.
-extern "C" void *calloc(size_t count, size_t size) {
-    size_t bytes = 0;
-    if (__builtin_mul_overflow(count, size, &bytes)) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    return malloc(bytes);
-}
-
-// A block's size is not kept, so it cannot grow: that fails as an
-// allocation does, and leaves the block as it was.
-// cppcheck-suppress constParameter ; the C library's signature
-extern "C" void *realloc(void *block, size_t size) {
-    if (block == nullptr) {
-        return malloc(size);
-    }
-    errno = ENOMEM;
-    return nullptr;
-}
-
-extern "C" void free(void * /*block*/) {
-}
-#endif
-
 namespace {
 
 // A file named as written, from /, needs no lookup: the default's run is
@@ -84,10 +33,11 @@ int fail(const char *what, const char *reason) {
 }
 
 int print_readout(int degrees) {
-    // A line that never reached the panel is a failure.  glibc's printf only
-    // fills stdout's buffer when stdout is a pipe or a file, and the write,
-    // with its error, happens in the flush; musl's printf writes at once and
-    // fails itself.  So both are checked here rather than left to exit().
+    // A line that never reached the panel is a failure.  Standard output is
+    // fully buffered whatever it is, so that the line leaves in one write, in
+    // the flush, and musl need not ask whether it is a terminal.  The print
+    // is checked too, and neither is left to exit().
+    setvbuf(stdout, nullptr, _IOFBF, 0);
     if (printf("\uF2C9 %d\u00B0C \n", degrees) < 0 || fflush(stdout) == EOF) {
         return fail("write error", strerror(errno));
     }

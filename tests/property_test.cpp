@@ -30,9 +30,10 @@ unsigned long setting(const char *name, unsigned long fallback) {
     return text != nullptr ? std::strtoul(text, nullptr, 10) : fallback;
 }
 
-// What the kernel's millidegrees should show as, worked out from the number.
+// What the kernel's millidegrees should show as, worked out from the number:
+// nothing out of the range of an int, or at or below absolute zero.
 std::optional<std::string> expected_degrees(long long millidegrees) {
-    if (millidegrees < INT_MIN || millidegrees > INT_MAX) {
+    if (millidegrees < INT_MIN || millidegrees > INT_MAX || millidegrees <= -273150) {
         return std::nullopt;
     }
     return std::to_string(millidegrees / 1000);
@@ -65,13 +66,15 @@ std::string format_integer(std::mt19937 &random, long long value) {
 
 long long integer_near_the_edges(std::mt19937 &random) {
     const long long offset = random() % 2000;
-    switch (random() % 4) {
+    switch (random() % 5) {
     case 0:
         return INT_MAX - 1000LL + offset; // crosses the largest int
     case 1:
         return INT_MIN - 1000LL + offset; // crosses the smallest int
     case 2:
         return -1000 + offset; // around 0, where truncation toward zero shows
+    case 3:
+        return -273150 - 1000 + offset; // crosses absolute zero
     default:
         return (random() % 2 ? 1 : -1) *
                (std::uniform_int_distribution<long long>(INT_MAX, LLONG_MAX / 2)(random));

@@ -6,10 +6,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,6 +22,8 @@
 namespace {
 
 using Readout = SensorTest;
+
+constexpr char no_reading[] = "no valid temperature (at or below absolute zero)";
 
 void expect_sensor_error(const program_result &result, const std::string &reason) {
     EXPECT_EQ(result.exit_status, 1) << describe(result);
@@ -54,7 +60,8 @@ TEST_F(Readout, ShowsWholeDegreesTruncatedTowardZero) {
         {"-5000\n", "-5"},
         {"-15500\n", "-15"},
         {"2147483647\n", "2147483"},
-        {"-2147483648\n", "-2147483"},
+        // The lowest reading: a thousandth of a degree above absolute zero.
+        {"-273149\n", "-273"},
         // The kernel's forms: with and without the line feed, and CR LF.
         {"47250", "47"},
         {"47250\r\n", "47"},
@@ -94,6 +101,12 @@ TEST_F(Readout, ReportsTextThatIsNoTemperature) {
         {"2147483648\n", "temperature out of range"},
         {"-2147483649\n", "temperature out of range"},
         {"99999999999999999999\n", "temperature out of range"},
+        // Absolute zero, -273.15 degrees, and below it: the thermal core's
+        // mark of a zone with no valid temperature (THERMAL_TEMP_INVALID) and
+        // the lowest int.
+        {"-273150\n", no_reading},
+        {"-274000\n", no_reading},
+        {"-2147483648\n", no_reading},
     };
     for (const error_case &c : cases) {
         SCOPED_TRACE(testing::Message() << "sensor holds \"" << c.content << "\"");
@@ -124,6 +137,121 @@ TEST_F(Readout, ReportsAFailedAllocation) {
         expect_sensor_error(result, "Out of memory");
     } else {
         expect_reading(result, "47"); // the C library's own allocator
+    }
+}
+
+// A sysfs attribute comes whole in one read, and what that read brings is
+// judged whole, with no read after it when it ends its line.  A FIFO whose
+// writer stays stands in for the attribute: a second read would wait for
+// ever, and the alarm ends it.
+TEST_F(Readout, JudgesWhatOneReadBringsWithoutReadingAgain) {
+    struct fifo_case {
+        std::string content;
+        const char *degrees; // nullptr: the reason is reported
+        const char *reason;
+    };
+    const fifo_case cases[] = {
+        {"47250\n", "47", nullptr},
+        {"47250\n61000\n", nullptr, "not a temperature"},
+        // The longest content read, and one byte more.
+        {"0000000000000000000000000047250\n", "47", nullptr},
+        {"00000000000000000000000000047250\n", nullptr, "not a temperature"},
+        // More than the stream's buffer takes in one read.
+        {std::string(8192, '4'), nullptr, "not a temperature"},
+        {"-273150\n", nullptr, no_reading},
+    };
+    for (const fifo_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "FIFO holds \"" << c.content << "\"");
+        std::remove(sensor_file().c_str());
+        ASSERT_EQ(mkfifo(sensor_file().c_str(), 0644), 0) << std::strerror(errno);
+        // Open for reading and writing, the FIFO opens at once, and the
+        // command's open finds a writer.
+        const int writer = open(sensor_file().c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(writer, 0) << std::strerror(errno);
+        const bool written = write(writer, c.content.data(), c.content.size()) ==
+                             static_cast<ssize_t>(c.content.size());
+        run_options options;
+        options.alarm_seconds = 20;
+        const program_result result = run_fixture({}, options);
+        close(writer);
+        ASSERT_TRUE(written) << std::strerror(errno);
+        EXPECT_EQ(result.signal, 0) << "read again: " << describe(result);
+        if (c.degrees != nullptr) {
+            expect_reading(result, c.degrees);
+        } else {
+            expect_sensor_error(result, c.reason);
+        }
+    }
+}
+
+// Whether a data limit set here binds what it runs: qemu-user, where it
+// runs the tests, keeps the limits a program sets to itself.
+bool data_limits_hold(unsigned long limit) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        rlimit data{limit, limit};
+        _exit(setrlimit(RLIMIT_DATA, &data) == 0 && getrlimit(RLIMIT_DATA, &data) == 0 &&
+                      data.rlim_cur == limit
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// The static build's writable data, its arena with it, fits in one page:
+// under a data limit of one page it runs, and an allocation that fails
+// there is reported as any is; the kernel cannot start it under less.  A
+// dynamic build's loader maps the C library's writable data beside the
+// program's, more than a page, and the kernel ends its exec.  Where the
+// limit would bind an emulator, or not bind at all, the runs are unlimited.
+TEST_F(Readout, RunsWithinOnePageOfData) {
+    write_sensor("47250\n");
+    const bool static_build = std::string(FIXTURE_LINK) == "musl-static-pie";
+    const auto page = static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
+    if (!target_emulator.empty() || !data_limits_hold(page)) {
+        expect_reading(run_fixture(), "47");
+        const program_result small = run_build(FIXTURE_SMALL_ARENA_BINARY);
+        if (static_build) {
+            expect_sensor_error(small, "Out of memory");
+        } else {
+            expect_reading(small, "47");
+        }
+        return;
+    }
+    struct limit_case {
+        const char *binary;
+        unsigned long limit;
+        const char *reason; // nullptr: the reading; "": killed as it starts
+    };
+    std::vector<limit_case> cases;
+    if (static_build) {
+        cases = {
+            {FIXTURE_BINARY, page, nullptr},
+            {FIXTURE_SMALL_ARENA_BINARY, page, "Out of memory"},
+            {FIXTURE_BINARY, page - 1, ""},
+        };
+    } else {
+        cases = {
+            {FIXTURE_BINARY, page, ""},
+            {FIXTURE_SMALL_ARENA_BINARY, page, ""},
+        };
+    }
+    for (const limit_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.binary << " under a data limit of " << c.limit);
+        run_options options;
+        options.data_limit = c.limit;
+        const program_result result = run_build(c.binary, {}, options);
+        if (c.reason == nullptr) {
+            expect_reading(result, "47");
+        } else if (*c.reason != '\0') {
+            expect_sensor_error(result, c.reason);
+        } else {
+            EXPECT_EQ(result.signal, SIGSEGV) << describe(result);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, "");
+        }
     }
 }
 
@@ -171,15 +299,15 @@ TEST_F(Readout, ReportsALineThatCouldNotBeWritten) {
         const char *reason;
     };
     const write_case cases[] = {
-        // A file: glibc's printf only fills the buffer and the flush fails;
-        // musl's printf writes at once and fails itself.  The glibc build
-        // catches a missing flush check here.
+        // Standard output is fully buffered whatever it is, so the print only
+        // fills the buffer and the write fails in the flush, in every build:
+        // each case here catches a missing flush check.
         {stdout_mode::dev_full, "No space left on device"},
         {stdout_mode::closed, "Bad file descriptor"},
         // Nothing of the line may reach a pipe that has no room for all of it.
         {stdout_mode::full_pipe, "Resource temporarily unavailable"},
-        // A terminal is line buffered: the print itself fails, and the flush
-        // that follows has nothing left to write.
+        // A terminal too, where a line buffer would have written at the line
+        // feed.
         {stdout_mode::hung_up_terminal, fixture_io_error},
     };
     for (const write_case &c : cases) {

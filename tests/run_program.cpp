@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,7 +98,7 @@ void drain(int out_fd, int err_fd, std::string *out, std::string *err) {
 }
 
 // What the child reports when it cannot go on: the step and its errno.
-enum class child_step : int { descriptors, privileges, directory, exec };
+enum class child_step : int { descriptors, privileges, directory, limits, exec };
 
 struct child_failure {
     child_step step;
@@ -121,6 +122,8 @@ struct child_setup {
     bool to_nobody;
     const char *directory; // nullptr: the caller's
     bool ignore_sigpipe;
+    unsigned long data_limit; // 0: the caller's
+    unsigned alarm_seconds;   // 0: none
 };
 
 // In the child: sets up its descriptors, signals, user and folder and runs
@@ -139,6 +142,14 @@ struct child_setup {
     if (setup.directory != nullptr && chdir(setup.directory) != 0) {
         report_failure(report, child_step::directory);
     }
+    if (setup.data_limit != 0) {
+        const rlimit limit{setup.data_limit, setup.data_limit};
+        if (setrlimit(RLIMIT_DATA, &limit) != 0) {
+            report_failure(report, child_step::limits);
+        }
+    }
+    // An alarm lasts across exec.
+    alarm(setup.alarm_seconds);
     execvp(argv[0], argv);
     report_failure(report, child_step::exec);
 }
@@ -152,6 +163,8 @@ std::string describe_failure(const child_failure &failure, const std::string &pr
         return "could not become the unprivileged user: " + reason;
     case child_step::directory:
         return "could not enter the working folder: " + reason;
+    case child_step::limits:
+        return "could not limit the child's data: " + reason;
     case child_step::exec:
         break;
     }
@@ -221,7 +234,9 @@ program_result run_program(const std::vector<std::string> &argv, const run_optio
                             err.write,
                             to_nobody,
                             options.directory.empty() ? nullptr : options.directory.c_str(),
-                            options.ignore_sigpipe};
+                            options.ignore_sigpipe,
+                            options.data_limit,
+                            options.alarm_seconds};
     pid_t pid = fork();
     check(pid >= 0, "fork");
     if (pid == 0) {

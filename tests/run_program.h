@@ -45,6 +45,13 @@ struct run_options {
     // The child starts with SIGPIPE ignored, as under a parent that ignores
     // it; otherwise with its default action, whatever the caller's.
     bool ignore_sigpipe = false;
+    // The most data memory (RLIMIT_DATA) the program may map, in bytes, or 0
+    // for the caller's limit.  It binds whatever runs: under an emulator, the
+    // emulator.
+    unsigned long data_limit = 0;
+    // Seconds after which SIGALRM ends the program, or 0 for no end: a run
+    // that would wait for ever fails instead.
+    unsigned alarm_seconds = 0;
 };
 
 // Runs argv[0] (searched on PATH) with argv, as `options` say, standard error
