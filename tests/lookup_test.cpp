@@ -215,6 +215,15 @@ TEST_F(Lookup, NamesEightCandidatesAndCountsTheRest) {
                  zone_name + ": more than one thermal zone of this type: thermal_zone1 " +
                      "thermal_zone5 thermal_zone20 thermal_zone21 thermal_zone22 thermal_zone23 " +
                      "thermal_zone24 thermal_zone25 and 4 more");
+    // A folder longer than one listing's buffer, as on a machine of 48 or
+    // more CPUs: every entry is counted.
+    for (int number = 100; number < 160; ++number) {
+        zone(number, "x86_pkg_temp", "99000\n");
+    }
+    expect_error(run_build(FIXTURE_ZONE_BINARY),
+                 zone_name + ": more than one thermal zone of this type: thermal_zone1 " +
+                     "thermal_zone5 thermal_zone20 thermal_zone21 thermal_zone22 thermal_zone23 " +
+                     "thermal_zone24 thermal_zone25 and 64 more");
 }
 
 TEST_F(Lookup, PassesOverWhatIsNotItsSensor) {
@@ -297,6 +306,13 @@ TEST_F(Lookup, ReadsAPathAsLongAsAPathCanBeAndNoLonger) {
     // A chip found by its name, at the longest path, whose input is longer.
     expect_error(run_build(FIXTURE_LONG_CHIP_BINARY),
                  "hwmon-chip:nvme/temp1_input: " + std::string(fixture_name_too_long));
+    // A chip's name as long as a run compares, and one byte longer.
+    const std::string longest(255, 'n');
+    chip(20, "sys/devices/virtual/hwmon", false, longest, "temp1", "", "64000\n");
+    expect_reading(run_build(FIXTURE_LONGEST_NAME_BINARY), "64");
+    chip(21, "sys/devices/virtual/hwmon", false, longest + "n", "temp1", "", "65000\n");
+    expect_error(run_build(FIXTURE_TOO_LONG_NAME_BINARY),
+                 "hwmon-chip:" + longest + "n/temp1_input=: " + fixture_name_too_long);
 }
 
 // An ACPI zone whose namespace path no device has, or two have, fails
