@@ -425,7 +425,8 @@ inline lookup_result explain_label(char *path, const char *want, char *why, size
     input[-1] = '\0';
     list_folder(path, [&](int folder, const char *name) {
         const size_t length = strlen(name);
-        if (*want != '\0' && length < 32 && is_numbered_entry(name, length - 6, "temp") &&
+        if (*want != '\0' && length > 10 && length < 32 &&
+            is_numbered_entry(name, length - 6, "temp") &&
             has_prefix(name + length - 6, "_label") && attribute_is(folder, name, want) == 1) {
             snprintf(moved, sizeof moved, "; that label is now %.*s_input's",
                      static_cast<int>(length - 6), name);
