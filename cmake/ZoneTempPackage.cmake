@@ -112,20 +112,14 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# The description's words wrapped within lintian's 80 columns.
-function(zone_temp_wrap variable text)
-    string(REGEX REPLACE "(.{1,79})( |$)" "\\1\n" text "${text}")
-    string(STRIP "${text}" text)
-    set(${variable} "${text}" PARENT_SCOPE)
-endfunction()
 set(sensor_note "")
 if(sensor_picked AND ZONE_TEMP_SENSOR_CPU)
     set(sensor_note ", which configure picked as the CPU sensor of the machine it was built on: this package is for that machine")
 elseif(sensor_picked)
     set(sensor_note ", which configure took as thermal zone 7 of the machine it was built on, where no sensor is known to be the CPU's: this package is for that machine")
 endif()
-# The sensor's name, machine text, stands alone on a line that starts with
-# two spaces, which Debian shows as it is.
+# The sensor's name, machine text, is no part of the words: it stands alone
+# on the description's last line, which nothing wraps or joins.
 zone_temp_wrap(sensor_text "This build reads the sensor below${sensor_note}, and links ${ZONE_TEMP_LINK}. After a reboot it reads ${ZONE_TEMP_SENSOR_AFTER_BOOT}.")
 zone_temp_fact(facts ZONE_TEMP_PACKAGE_NOTE "${sensor_text}")
 file(WRITE ${PROJECT_BINARY_DIR}/zone-temp.build-info "${facts}")

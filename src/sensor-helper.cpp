@@ -238,40 +238,22 @@ lasting_name proven(const string &name, const string &resolved) {
                              : lasting_name{"", name + " does not find it: " + why + today};
 }
 
-// The ACPI device whose `thermal_zone` link, which the ACPI thermal driver
-// keeps, leads to the zone's folder.
-string acpi_device_of(const string &folder, const string &zone) {
-    struct stat status {};
-    string resolved;
-    string why;
-    if (lstat((root + folder + "/thermal_zone").c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
-        resolve(folder + "/thermal_zone", &resolved, &why) && resolved == zone) {
-        return folder;
-    }
-    for (const string &entry : entries(folder)) {
-        if (lstat((root + folder + "/" + entry).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-            if (string found = acpi_device_of(folder + "/" + entry, zone); !found.empty()) {
-                return found;
-            }
-        }
-    }
-    return "";
-}
-
 // An ACPI zone by its device's namespace path, the firmware's own name for
-// it, which a BIOS update that numbers the devices anew leaves alone.  No
+// it, which a BIOS update that numbers the devices anew leaves alone: the
+// ACPI thermal driver links its device's `thermal_zone` to the zone.  No
 // name and no problem where the zone has no ACPI device with a path.
 lasting_name acpi_name_of(const string &resolved) {
-    for (const string &entry : entries("/sys/devices")) {
-        const string device = starts_with(entry, "LNXSYSTM:")
-                                  ? acpi_device_of("/sys/devices/" + entry, folder_of(resolved))
-                                  : "";
+    const string devices = "/sys/bus/acpi/devices/";
+    for (const string &entry : entries(devices)) {
+        string zone;
         string path;
         string why;
-        if (device.empty()) {
+        if (!is_numbered(entry, acpi_zone_device) ||
+            !resolve(devices + entry + "/thermal_zone", &zone, &why) ||
+            zone != folder_of(resolved)) {
             continue;
         }
-        if (!read_line(device + "/path", &path, &why)) {
+        if (!read_line(devices + entry + "/path", &path, &why)) {
             return {"", "its ACPI device's path cannot be read: " + why};
         }
         why = path.empty() ? "" : unbuildable("its ACPI device's path", path);
@@ -670,20 +652,10 @@ string by_type_alone(const string &name, const string &today) {
     return "";
 }
 
+// The kind of a name, as configure's words for it are kept.
 const char *kind_answer(const string &setting, const string &name) {
-    switch (kind_of(name.c_str())) {
-    case sensor_kind::file:
-        return setting.empty() ? "default" : "file";
-    case sensor_kind::device:
-        return "device";
-    case sensor_kind::zone_type:
-        return "zone_type";
-    case sensor_kind::acpi_zone:
-        return "acpi_zone";
-    case sensor_kind::chip_name:
-        break;
-    }
-    return "chip_name";
+    const char *kinds[] = {"file", "device", "zone_type", "acpi_zone", "chip_name"};
+    return setting.empty() ? "default" : kinds[static_cast<int>(kind_of(name.c_str()))];
 }
 
 // What the chosen name stands for today, checked as a run would read it,
