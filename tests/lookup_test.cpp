@@ -368,6 +368,10 @@ TEST_F(Lookup, SaysWhyAnOpenFailsAndReadsWithStandardInputClosed) {
         const program_result few = run_program(in_shell("ulimit -n 4", FIXTURE_ZONE_BINARY), here);
         EXPECT_EQ(few.exit_status, 1) << describe(few);
         EXPECT_EQ(few.err, "zone-temp: " + zone_name + ": " + emfile + "\n");
+        // One descriptor more is enough: each attribute is closed once read.
+        const program_result enough =
+            run_program(in_shell("ulimit -n 5", FIXTURE_ZONE_BINARY), here);
+        EXPECT_EQ(enough.out, readout("61")) << describe(enough);
     }
 }
 
