@@ -16,9 +16,10 @@ if(SENSOR_PATH MATCHES ";")
 endif()
 
 # Writes FILE, the header that names a build's sensor, the folder that
-# stands for / (the tests' fixtures) and an ACPI zone's device: every byte but printable ASCII, and
-# every quote, backslash and question mark, as an octal escape, with no
-# expansion of any kind, and only where it changed, so as to rebuild nothing.
+# stands for / (the tests' fixtures) and an ACPI zone's device: every byte
+# but printable ASCII, and every quote, backslash and question mark, as an
+# octal escape, with no expansion of any kind, and only where it changed, so
+# as to rebuild nothing.
 function(zone_temp_sensor_header file name root hint)
     set(literals "")
     set(old "")
@@ -123,27 +124,19 @@ set(ZONE_TEMP_SENSOR_TODAY "${answer_today}")
 set(ZONE_TEMP_SENSOR_HINT "${answer_hint}")
 set(ZONE_TEMP_SENSOR_KIND ${answer_kind})
 
-# What each kind of name reads, and reads after a reboot: for the manual
-# page, the package and zone-temp.build-info.  They hold no machine text.
+# What each kind of name reads, and what it reads after a reboot, for the
+# manual page, the package and zone-temp.build-info; no machine text.
 set(zone "one thermal zone from the kernel's thermal class in sysfs")
 set(chip "one hwmon sensor from the kernel's hardware monitoring class in sysfs")
-set(fails "where there is none, or more than one, it fails, naming them")
+set(fails "whatever numbers the kernel gives it. Where there is none, or more than one, it fails, naming them")
 set(label "its input's label still the one its name gives, or none where the name ends in =")
-set(any_number "whatever numbers the kernel gives it")
-set(twin "a twin in its place after a boot is read")
-foreach(kind default zone_type acpi_zone)
-    set(reads_${kind} "${zone}")
-endforeach()
-set(reads_chip_name "${chip}")
-set(reads_device "${chip}")
-set(reads_file "one sensor file")
-set(reads_unchecked "one sensor, named when it was built")
-set(after_default "thermal zone 7 by its number, whichever sensor the kernel gives that number at a boot")
-set(after_file "the file as it is named, which can go missing, but not pass to another sensor")
-set(after_zone_type "the one thermal zone of its type, ${any_number}; ${fails}; ${twin}")
-set(after_acpi_zone "the thermal zone of the one ACPI device with its namespace path, the firmware's own name for it, ${any_number}; ${fails}")
-set(after_chip_name "the input of the one hwmon chip it names, ${label}, ${any_number}; ${fails}; ${twin}")
-set(after_device "the input of the one chip in its device's folder, ${label}, ${any_number}; ${fails}")
-set(after_unchecked "the sensor it was built for, as it finds it at each run")
-set(ZONE_TEMP_SENSOR_WORDS "${reads_${answer_kind}}")
-set(ZONE_TEMP_SENSOR_AFTER_BOOT "${after_${answer_kind}}")
+set(twin "A twin in its place after a boot is read")
+set(words_default "${zone}" "thermal zone 7 by its number, whichever sensor the kernel gives that number at a boot")
+set(words_file "one sensor file" "the file as it is named, which can go missing, but not pass to another sensor")
+set(words_zone_type "${zone}" "the one thermal zone of its type, ${fails}. ${twin}")
+set(words_acpi_zone "${zone}" "the thermal zone of the one ACPI device with its namespace path, the firmware's own name for it, ${fails}")
+set(words_chip_name "${chip}" "the input of the one hwmon chip it names, ${label}, ${fails}. ${twin}")
+set(words_device "${chip}" "the input of the one chip in its device's folder, ${label}, ${fails}")
+set(words_unchecked "one sensor, named when it was built" "the sensor it was built for, as it finds it at each run")
+list(GET words_${answer_kind} 0 ZONE_TEMP_SENSOR_WORDS)
+list(GET words_${answer_kind} 1 ZONE_TEMP_SENSOR_AFTER_BOOT)

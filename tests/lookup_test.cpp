@@ -337,7 +337,11 @@ TEST_F(Lookup, FindsAnAcpiZoneByItsPathAloneOrFails) {
 // The command line that runs `binary` from sh after SCRIPT, as the suite
 // runs the target's programs: under its emulator, where it has one.
 std::vector<std::string> in_shell(const std::string &script, const std::string &binary) {
-    std::vector<std::string> command = {"sh", "-c", script + " && exec \"$@\"", "sh"};
+    // Descriptors the test runner left open are closed, so that the run
+    // has only its standard three.
+    std::vector<std::string> command = {
+        "sh", "-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && " + script + " && exec \"$@\"",
+        "sh"};
     std::string emulator = TARGET_EMULATOR;
     for (size_t at = 0; !emulator.empty();
          emulator.erase(0, at == std::string::npos ? at : at + 1)) {
