@@ -167,8 +167,8 @@ constexpr bool hides_where_it_leads(const char *path) {
       "acpi-zone:PATH, hwmon-chip:NAME/tempN_input, or a device's folder with hwmon*), "           \
       "as doc/sensors.md shows")                                                                   \
     X(hidden, "only resolving it tells where it leads (a `//`, `.` or `..`, or a way through "     \
-              "/proc), and a cross build cannot resolve it: name the file by the path it leads "   \
-              "to")
+              "/proc/PID/root or cwd), and a cross build cannot resolve it: name the file by the " \
+              "path it leads to")
 
 #define ZONE_TEMP_PROBLEM_ID(id, words) id,
 #define ZONE_TEMP_PROBLEM_WORDS(id, words) words,
