@@ -77,8 +77,9 @@ endif()
 
 # The default is lookup.h's, where the run takes it from.
 file(STRINGS ${PROJECT_SOURCE_DIR}/src/lookup.h default_sensor
-    REGEX "^constexpr char default_sensor\\[\\] = \"[^\"]*\";$")
-string(REGEX REPLACE ".*= \"([^\"]*)\";$" "\\1" default_sensor "${default_sensor}")
+    REGEX "^constexpr char default_sensor\\[\\] = \"")
+string(REGEX MATCH "\"([^\"]*)\"" default_sensor "${default_sensor}")
+set(default_sensor "${CMAKE_MATCH_1}")
 set(answer_name "${SENSOR_PATH}")
 set(answer_hint "")
 set(answer_cpu no)

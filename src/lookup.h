@@ -281,7 +281,7 @@ inline ssize_t read_attribute(int folder, const char *path, char *bytes, size_t 
 // holds "", which is a label's absence.  Such an attribute is at most 255
 // bytes and a line feed: configure refuses to build for a longer one.
 inline int attribute_is(int folder, const char *path, const char *want) {
-    char bytes[256];
+    char bytes[256] = ""; // what no read filled holds no line feed
     const ssize_t got = read_attribute(folder, path, bytes, sizeof bytes);
     const auto length = static_cast<ssize_t>(strlen(want));
     if (got < 0) {

@@ -88,7 +88,7 @@ bool read_line(const string &path, string *line, string *why) {
     char bytes[4096];
     const ssize_t got = read_attribute(AT_FDCWD, (root + path).c_str(), bytes, sizeof bytes);
     *line = got > 0 ? string(bytes, static_cast<size_t>(got)) : "";
-    *line = line->substr(0, line->find('\n'));
+    line->resize(std::min(line->size(), line->find('\n')));
     if (got < 0) {
         *why = strerror(static_cast<int>(-got));
     }
