@@ -67,7 +67,8 @@ __attribute__((noreturn)) static void print_readout(long folder, const char *pat
     while (count > 0) {
         *end++ = digits[--count];
     }
-    const char tail[] = "\xC2\xB0" "C \n";
+    const char tail[] = "\xC2\xB0"
+                        "C \n";
     for (unsigned i = 0; i < sizeof tail - 1; ++i) {
         *end++ = tail[i];
     }
