@@ -287,7 +287,7 @@ inline int attribute_is(int folder, const char *path, const char *want) {
     if (got < 0) {
         return static_cast<int>(got);
     }
-    return (length == 0 && got <= 1 && (got == 0 || bytes[0] == '\n')) ||
+    return (length == 0 && got == 0) ||
            (got == length + 1 && memcmp(bytes, want, static_cast<size_t>(length)) == 0 &&
             bytes[length] == '\n');
 }

@@ -135,6 +135,14 @@ TEST_F(Lookup, FailsWhereTheSensorIsGone) {
     expect_error(run_build(FIXTURE_DEVICE_BINARY),
                  device_name + ": its input's label is now 'SYSTIN', and was 'Tdie' when it was "
                                "built; that label is now temp1_input's");
+    write_file(device + "/hwmon/hwmon1/temp2_label", "Tdie\t");
+    expect_error(run_build(FIXTURE_DEVICE_BINARY),
+                 device_name + ": its input's label is now 'Tdie\t', and was 'Tdie' when it was "
+                               "built; that label is now temp1_input's");
+    write_file(device + "/hwmon/hwmon1/temp2_label", "\n");
+    expect_error(run_build(FIXTURE_DEVICE_BINARY),
+                 device_name + ": its input's label is now none, and was 'Tdie' when it was "
+                               "built; that label is now temp1_input's");
     write_file(device + "/hwmon/hwmon1/temp2_label", "Tdie \n");
     expect_error(run_build(FIXTURE_DEVICE_BINARY),
                  device_name + ": its input's label is now 'Tdie ', and was 'Tdie' when it was "
@@ -153,10 +161,10 @@ TEST_F(Lookup, FailsWhereTheSensorIsGone) {
                                  "built");
     // A chip by name whose label moved says where it went.
     write_file(nvme_folder() + "/hwmon3/temp1_label", "Sensor 1\n");
-    write_file(nvme_folder() + "/hwmon3/temp2_label", "Composite\n");
+    write_file(nvme_folder() + "/hwmon3/temp12_label", "Composite\n");
     expect_error(run_build(FIXTURE_CHIP_BINARY),
                  chip_name + ": its input's label is now 'Sensor 1', and was 'Composite' when it "
-                             "was built; that label is now temp2_input's");
+                             "was built; that label is now temp12_input's");
     fs::remove_all(test_path(device + "/hwmon/hwmon1"));
     // A device whose hwmon folder is there, empty.
     fs::create_directories(test_path(device + "/hwmon"));
