@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -140,48 +141,104 @@ TEST_F(Readout, ReportsAFailedAllocation) {
     }
 }
 
-// A sysfs attribute comes whole in one read, and what that read brings is
-// judged whole, with no read after it when it ends its line.  A FIFO whose
-// writer stays stands in for the attribute: a second read would wait for
-// ever, and the alarm ends it.
-TEST_F(Readout, JudgesWhatOneReadBringsWithoutReadingAgain) {
-    struct fifo_case {
-        std::string content;
-        const char *degrees; // nullptr: the reason is reported
-        const char *reason;
-    };
-    const fifo_case cases[] = {
-        {"47250\n", "47", nullptr},
-        {"47250\n61000\n", nullptr, "not a temperature"},
-        // The longest content read, and one byte more.
-        {"0000000000000000000000000047250\n", "47", nullptr},
-        {"00000000000000000000000000047250\n", nullptr, "not a temperature"},
-        // More than the stream's buffer takes in one read.
-        {std::string(8192, '4'), nullptr, "not a temperature"},
-        {"-273150\n", nullptr, no_reading},
-    };
-    for (const fifo_case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "FIFO holds \"" << c.content << "\"");
-        std::remove(sensor_file().c_str());
-        ASSERT_EQ(mkfifo(sensor_file().c_str(), 0644), 0) << std::strerror(errno);
-        // Open for reading and writing, the FIFO opens at once, and the
-        // command's open finds a writer.
-        const int writer = open(sensor_file().c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(writer, 0) << std::strerror(errno);
-        const bool written = write(writer, c.content.data(), c.content.size()) ==
-                             static_cast<ssize_t>(c.content.size());
-        run_options options;
-        options.alarm_seconds = 20;
-        const program_result result = run_fixture({}, options);
+// Runs the test build on a FIFO at the sensor's path that holds `first` as
+// the command starts.  With no `rest`, the writer stays, so that a second
+// read would wait for ever, and the alarm ends it; otherwise a writer
+// process adds `rest` once the command has taken all of `first`, and leaves.
+void run_on_fifo(const std::string &first, const std::string &rest, program_result *result) {
+    std::remove(sensor_file().c_str());
+    ASSERT_EQ(mkfifo(sensor_file().c_str(), 0644), 0) << std::strerror(errno);
+    // Open for reading and writing, the FIFO opens at once, and the
+    // command's open finds a writer.
+    const int writer = open(sensor_file().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0) << std::strerror(errno);
+    const bool written =
+        write(writer, first.data(), first.size()) == static_cast<ssize_t>(first.size());
+    pid_t feeder = -1;
+    if (written && !rest.empty()) {
+        feeder = fork();
+        if (feeder == 0) {
+            signal(SIGPIPE, SIG_IGN);
+            int unread = 1;
+            for (int i = 0; i < 20000 && ioctl(writer, FIONREAD, &unread) == 0 && unread > 0; ++i) {
+                usleep(1000);
+            }
+            _exit(unread == 0 && write(writer, rest.data(), rest.size()) ==
+                                     static_cast<ssize_t>(rest.size())
+                      ? 0
+                      : 1);
+        }
+    }
+    // Where a writer process took the rest, it alone keeps the FIFO open.
+    if (feeder > 0) {
         close(writer);
-        ASSERT_TRUE(written) << std::strerror(errno);
-        EXPECT_EQ(result.signal, 0) << "read again: " << describe(result);
+    }
+    run_options options;
+    options.alarm_seconds = 20;
+    if (written && (rest.empty() || feeder > 0)) {
+        *result = run_fixture({}, options);
+    }
+    if (feeder <= 0) {
+        close(writer);
+    }
+    ASSERT_TRUE(written) << std::strerror(errno);
+    ASSERT_TRUE(rest.empty() || feeder > 0) << "fork: " << std::strerror(errno);
+    if (feeder > 0) {
+        int status = 0;
+        ASSERT_EQ(waitpid(feeder, &status, 0), feeder) << std::strerror(errno);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the rest was not read: " << describe(*result);
+    }
+    EXPECT_EQ(result->signal, 0) << describe(*result);
+}
+
+struct fifo_case {
+    std::string first;
+    std::string rest;
+    const char *degrees; // nullptr: the reason is reported
+    const char *reason;
+};
+
+void expect_fifo_cases(const std::vector<fifo_case> &cases) {
+    for (const fifo_case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "FIFO holds \"" << c.first << "\", then \"" << c.rest << "\"");
+        program_result result;
+        run_on_fifo(c.first, c.rest, &result);
         if (c.degrees != nullptr) {
             expect_reading(result, c.degrees);
         } else {
             expect_sensor_error(result, c.reason);
         }
     }
+}
+
+// A sysfs attribute comes whole in one read, and what that read brings is
+// judged whole, with no read after it when it ends its line.
+TEST_F(Readout, JudgesWhatOneReadBringsWithoutReadingAgain) {
+    expect_fifo_cases({
+        {"47250\n", "", "47", nullptr},
+        {"47250\n61000\n", "", nullptr, "not a temperature"},
+        // The longest content read, and one byte more, after the line feed
+        // and with it.
+        {"0000000000000000000000000047250\n", "", "47", nullptr},
+        {"0000000000000000000000000047250\n\n", "", nullptr, "not a temperature"},
+        {"00000000000000000000000000047250\n", "", nullptr, "not a temperature"},
+        // More than the stream's buffer takes in one read.
+        {std::string(8192, '4'), "", nullptr, "not a temperature"},
+        {"-273150\n", "", nullptr, no_reading},
+    });
+}
+
+// A read that brings a value short of its line feed is followed by more, to
+// the end of the file or past what fits.
+TEST_F(Readout, ReadsOnAValueThatHasNotEndedItsLine) {
+    expect_fifo_cases({
+        {"-5", "000\n", "-5", nullptr},
+        {"-0", "00000000000000005000\n", "-5", nullptr},
+        {"4725", "0", "47", nullptr},
+        {"47", std::string(40, '0') + "\n", nullptr, "not a temperature"},
+    });
 }
 
 // Whether a data limit set here binds what it runs: qemu-user, where it
