@@ -237,6 +237,8 @@ TEST_F(Readout, ReadsOnAValueThatHasNotEndedItsLine) {
         {"-5", "000\n", "-5", nullptr},
         {"-0", "00000000000000005000\n", "-5", nullptr},
         {"4725", "0", "47", nullptr},
+        // Only a line feed ends the line: other white space reads on.
+        {"4725\t", "0\n", nullptr, "not a temperature"},
         {"47", std::string(40, '0') + "\n", nullptr, "not a temperature"},
     });
 }
