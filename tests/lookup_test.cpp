@@ -371,9 +371,10 @@ TEST_F(Lookup, SaysWhyAnOpenFailsAndReadsWithStandardInputClosed) {
         const program_result closed = run_program(in_shell("exec 0<&-", c.binary), here);
         EXPECT_EQ(closed.out, readout(c.degrees)) << describe(closed);
     }
-    // An emulator needs descriptors of its own, so the limit is the
-    // command's only where it runs natively.
-    if (std::string(TARGET_EMULATOR).empty()) {
+    // An emulator and a dynamic loader need descriptors of their own, so
+    // the limit is the command's only where a static build runs natively.
+    if (std::string(TARGET_EMULATOR).empty() &&
+        std::string(FIXTURE_LINK).find("static") != std::string::npos) {
         const std::string emfile = std::string(FIXTURE_LIBC) == "musl"
                                        ? "No file descriptors available"
                                        : "Too many open files";
