@@ -139,6 +139,22 @@ TEST_F(Lookup, FailsWhereTheSensorIsGone) {
     expect_error(run_build(FIXTURE_DEVICE_BINARY),
                  device_name + ": its input's label is now 'Tdie\t', and was 'Tdie' when it was "
                                "built; that label is now temp1_input's");
+    // Read whole, without its line feed or with a second line.
+    write_file(device + "/hwmon/hwmon1/temp2_label", "Tdie ");
+    expect_error(run_build(FIXTURE_DEVICE_BINARY),
+                 device_name + ": its input's label is now 'Tdie ', and was 'Tdie' when it was "
+                               "built; that label is now temp1_input's");
+    write_file(device + "/hwmon/hwmon1/temp2_label", "Tdie\nSYSTIN\n");
+    expect_error(run_build(FIXTURE_DEVICE_BINARY),
+                 device_name + ": its input's label is now 'Tdie\nSYSTIN', and was 'Tdie' when it "
+                               "was built; that label is now temp1_input's");
+    // Only an input's label tells where the wanted one went.
+    write_file(device + "/hwmon/hwmon1/temp1_label", "Tctl\n");
+    write_file(device + "/hwmon/hwmon1/curr1_label", "Tdie\n");
+    expect_error(run_build(FIXTURE_DEVICE_BINARY),
+                 device_name + ": its input's label is now 'Tdie\nSYSTIN', and was 'Tdie' when it "
+                               "was built");
+    write_file(device + "/hwmon/hwmon1/temp1_label", "Tdie\n");
     write_file(device + "/hwmon/hwmon1/temp2_label", "\n");
     expect_error(run_build(FIXTURE_DEVICE_BINARY),
                  device_name + ": its input's label is now none, and was 'Tdie' when it was "

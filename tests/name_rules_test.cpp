@@ -21,6 +21,7 @@ TEST(NameRules, JudgeEveryPathAndFormAsABuildMust) {
         {"/sys/bus/platform/devices/coretemp.0/temp", name_problem::numbered},
         {"/sys/class/thermal/cooling_device0/cur_state", name_problem::numbered},
         {"/sys/classic/temp", name_problem::none},
+        {"/sys/busy/temp", name_problem::none},
         {"/sys/devices/virtual/thermal/thermal_zone0/temp", name_problem::numbered},
         {"/sys/devices/platform/coretemp.0/hwmon/hwmon2/temp1_input", name_problem::numbered},
         {"/sys/devices/pci0000:00/0000:02:00.0/nvme/nvme0/temp", name_problem::numbered},
@@ -78,6 +79,7 @@ TEST(NameRules, JudgeEveryPathAndFormAsABuildMust) {
         {"/sys/class/hwmon/hwmon*/temp1_input", name_problem::star_outside_devices},
         {"/sys/devices/virtual/hwmon/hwmon*/temp1_input", name_problem::star_outside_devices},
         {"/opt/hwmon*/temp1_input", name_problem::star_outside_devices},
+        {"/sys/devicesx/hwmon*/temp1_input", name_problem::star_outside_devices},
         {"/sys/devices/platform/*/hwmon/hwmon1/temp1_input", name_problem::star_not_number},
         {"/sys/devices/platform/x/hwmon*x/temp1_input", name_problem::star_not_number},
         {"/sys/devices/platform/x/chip*/temp1_input", name_problem::star_not_number},
@@ -114,6 +116,7 @@ TEST(NameRules, TakeALabelOnlyFromAChipsInput) {
         {"hwmon-chip:a/temp1_input", sensor_kind::chip_name, false, ""},
         {"hwmon-chip:a/temp1_input=", sensor_kind::chip_name, true, ""},
         {"hwmon-chip:a/temp1_input=b=c_input=d", sensor_kind::chip_name, true, "b=c_input=d"},
+        {"hwmon-chip:a_inputs/temp1_input=b", sensor_kind::chip_name, true, "b"},
         {"/sys/devices/x/hwmon/hwmon*/temp1_input=Lab*el", sensor_kind::device, true, "Lab*el"},
         {"/sys/devices/x/temp1_input=Lab*el", sensor_kind::file, false, ""},
     };
