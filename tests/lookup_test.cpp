@@ -124,49 +124,39 @@ TEST_F(Lookup, FailsWhereTheSensorIsGone) {
     expect_error(run_build(FIXTURE_ZONE_BINARY), zone_name + ": no thermal zone of this type");
     expect_error(run_build(FIXTURE_CHIP_BINARY),
                  chip_name + ": no hwmon chip of this name with this label");
-    // A Super I/O chip's firmware moved another source to the input: its
-    // label is not the one the build was made for.
+    // A Super I/O chip's firmware moved another source to the input: the
+    // run names the label it found, read whole, and the input that has the
+    // wanted one now, which only an input's label can say.
     boot(1);
-    write_file(device + "/hwmon/hwmon1/temp2_label", "SYSTIN\n");
-    expect_error(run_build(FIXTURE_DEVICE_BINARY),
-                 device_name + ": its input's label is now 'SYSTIN', and was 'Tdie' when it was "
-                               "built");
-    write_file(device + "/hwmon/hwmon1/temp1_label", "Tdie\n");
-    expect_error(run_build(FIXTURE_DEVICE_BINARY),
-                 device_name + ": its input's label is now 'SYSTIN', and was 'Tdie' when it was "
-                               "built; that label is now temp1_input's");
-    write_file(device + "/hwmon/hwmon1/temp2_label", "Tdie\t");
-    expect_error(run_build(FIXTURE_DEVICE_BINARY),
-                 device_name + ": its input's label is now 'Tdie\t', and was 'Tdie' when it was "
-                               "built; that label is now temp1_input's");
-    // Read whole, without its line feed or with a second line.
-    write_file(device + "/hwmon/hwmon1/temp2_label", "Tdie ");
-    expect_error(run_build(FIXTURE_DEVICE_BINARY),
-                 device_name + ": its input's label is now 'Tdie ', and was 'Tdie' when it was "
-                               "built; that label is now temp1_input's");
-    write_file(device + "/hwmon/hwmon1/temp2_label", "Tdie\nSYSTIN\n");
-    expect_error(run_build(FIXTURE_DEVICE_BINARY),
-                 device_name + ": its input's label is now 'Tdie\nSYSTIN', and was 'Tdie' when it "
-                               "was built; that label is now temp1_input's");
-    // Only an input's label tells where the wanted one went.
-    write_file(device + "/hwmon/hwmon1/temp1_label", "Tctl\n");
     write_file(device + "/hwmon/hwmon1/curr1_label", "Tdie\n");
-    expect_error(run_build(FIXTURE_DEVICE_BINARY),
-                 device_name + ": its input's label is now 'Tdie\nSYSTIN', and was 'Tdie' when it "
-                               "was built");
-    write_file(device + "/hwmon/hwmon1/temp1_label", "Tdie\n");
-    write_file(device + "/hwmon/hwmon1/temp2_label", "\n");
-    expect_error(run_build(FIXTURE_DEVICE_BINARY),
-                 device_name + ": its input's label is now none, and was 'Tdie' when it was "
-                               "built; that label is now temp1_input's");
-    write_file(device + "/hwmon/hwmon1/temp2_label", "Tdie \n");
-    expect_error(run_build(FIXTURE_DEVICE_BINARY),
-                 device_name + ": its input's label is now 'Tdie ', and was 'Tdie' when it was "
-                               "built; that label is now temp1_input's");
-    fs::remove(test_path(device + "/hwmon/hwmon1/temp2_label"));
-    expect_error(run_build(FIXTURE_DEVICE_BINARY),
-                 device_name + ": its input's label is now none, and was 'Tdie' when it was "
-                               "built; that label is now temp1_input's");
+    const struct {
+        const char *temp1; // temp1_label
+        const char *temp2; // temp2_label, the input's; nullptr: none
+        const char *shown;
+    } moved[] = {
+        {"Tctl\n", "SYSTIN\n", "'SYSTIN'"},
+        {"Tdie\n", "SYSTIN\n", "'SYSTIN'"},
+        {"Tdie\n", "Tdie\t", "'Tdie\t'"},
+        {"Tdie\n", "Tdie ", "'Tdie '"},
+        {"Tdie\n", "Tdie \n", "'Tdie '"},
+        {"Tdie\n", "Tdie\nSYSTIN\n", "'Tdie\nSYSTIN'"},
+        {"Tctl\n", "Tdie\nSYSTIN\n", "'Tdie\nSYSTIN'"},
+        {"Tdie\n", "\n", "none"},
+        {"Tdie\n", nullptr, "none"},
+    };
+    for (const auto &c : moved) {
+        SCOPED_TRACE(c.temp2 == nullptr ? "no label" : c.temp2);
+        write_file(device + "/hwmon/hwmon1/temp1_label", c.temp1);
+        fs::remove(test_path(device + "/hwmon/hwmon1/temp2_label"));
+        if (c.temp2 != nullptr) {
+            write_file(device + "/hwmon/hwmon1/temp2_label", c.temp2);
+        }
+        const bool to_temp1 = std::string(c.temp1) == "Tdie\n";
+        expect_error(run_build(FIXTURE_DEVICE_BINARY),
+                     device_name + ": its input's label is now " + c.shown +
+                         ", and was 'Tdie' when it was built" +
+                         (to_temp1 ? "; that label is now temp1_input's" : ""));
+    }
     // An input that had no label: an empty one is none, one that appears
     // is not the input it was built for.
     write_file(device + "/hwmon/hwmon1/temp3_label", "\n");
