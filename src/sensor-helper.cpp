@@ -320,13 +320,14 @@ lasting_name lasting_name_of(const string &resolved) {
     // which nothing in sysfs tells, unless there is one.
     const strings zones = zones_of_chip(folder);
     string zone_file;
+    string unresolved; // a zone's own folder leads where it leads
     string forms;
-    if (zones.size() == 1 && resolve(zones[0], &zone_file, &forms)) {
+    if (zones.size() == 1 && resolve(zones[0], &zone_file, &unresolved)) {
         return lasting_name_of(zone_file);
     }
     if (!zones.empty()) {
         for (const string &zone : zones) {
-            resolve(zone, &zone_file, &forms);
+            resolve(zone, &zone_file, &unresolved);
             const lasting_name name = lasting_name_of(zone_file);
             forms += "\n  " + (name.name.empty() ? zone + " (" + name.problem + ")" : name.name);
         }
