@@ -320,7 +320,7 @@ lasting_name lasting_name_of(const string &resolved) {
     // which nothing in sysfs tells, unless there is one.
     const strings zones = zones_of_chip(folder);
     string zone_file;
-    string unresolved; // a zone's own folder leads where it leads
+    string unresolved; // why a zone did not resolve: it is listed all the same
     string forms;
     if (zones.size() == 1 && resolve(zones[0], &zone_file, &unresolved)) {
         return lasting_name_of(zone_file);
