@@ -321,11 +321,11 @@ lasting_name lasting_name_of(const string &resolved) {
     const strings zones = zones_of_chip(folder);
     string zone_file;
     string unresolved; // why a zone did not resolve: it is listed all the same
-    string forms;
     if (zones.size() == 1 && resolve(zones[0], &zone_file, &unresolved)) {
         return lasting_name_of(zone_file);
     }
     if (!zones.empty()) {
+        string forms;
         for (const string &zone : zones) {
             resolve(zone, &zone_file, &unresolved);
             const lasting_name name = lasting_name_of(zone_file);
